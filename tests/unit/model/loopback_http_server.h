@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -29,6 +29,13 @@ struct Reply {
   std::string headers;               // extra header lines, each ending in "\r\n"
   std::chrono::milliseconds delay;   // before the answer; cut short when the server stops
 };
+
+// A proxy set in the environment must not catch the requests to loopback.
+// Call before any thread runs.
+inline void BypassProxiesForLoopback() {
+  ::setenv("no_proxy", "127.0.0.1", 1);
+  ::setenv("NO_PROXY", "127.0.0.1", 1);
+}
 
 class LoopbackHttpServer {
  public:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <thread>
 #include <typeinfo>
@@ -50,7 +49,10 @@ std::vector<std::pair<std::string, std::string>> QueryOf(const std::string& targ
 
 class ModelClientApiTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ModelClientApi::Init(); }
+  static void SetUpTestSuite() {
+    testing_support::BypassProxiesForLoopback();
+    ModelClientApi::Init();
+  }
 };
 
 TEST_F(ModelClientApiTest, AddressDefaultsToTheBuiltInServicePlusVersionPath) {

@@ -19,6 +19,7 @@ using testing_support::Reply;
 
 class ModelClientMapTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { testing_support::BypassProxiesForLoopback(); }
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "x12-map-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
