@@ -241,6 +241,19 @@ std::size_t FindIgnoreCase(std::string_view haystack, std::string_view needle) n
   return std::string_view::npos;
 }
 
+std::size_t HashIgnoreCase(std::string_view text) noexcept {
+  // FNV-1a over the upper-cased code points, as EqualsIgnoreCase compares them.
+  std::uint64_t hash = 14695981039346656037ull;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    const char32_t cp = c < 0x80 ? (++pos, static_cast<char32_t>(AsciiUpper(static_cast<char>(c))))
+                                 : ToUpperInvariant(DecodeUtf8(text, pos));
+    hash = (hash ^ static_cast<std::uint64_t>(cp)) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
 std::string_view TrimStartWhiteSpace(std::string_view text) noexcept {
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -47,6 +47,18 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 // Byte offset of the first occurrence of needle in haystack, or npos.
 std::size_t FindIgnoreCase(std::string_view haystack, std::string_view needle) noexcept;
 
+// A hash that agrees with EqualsIgnoreCase, for hash maps whose keys compare
+// ignoring case (heterogeneous lookup by string_view included).
+std::size_t HashIgnoreCase(std::string_view text) noexcept;
+struct IgnoreCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return HashIgnoreCase(text); }
+};
+struct IgnoreCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsIgnoreCase(a, b); }
+};
+
 std::string_view TrimStartWhiteSpace(std::string_view text) noexcept;
 std::string_view TrimEndWhiteSpace(std::string_view text) noexcept;
 inline std::string_view TrimWhiteSpace(std::string_view text) noexcept {
