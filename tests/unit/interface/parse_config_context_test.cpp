@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "model/failures.h"
@@ -218,6 +219,32 @@ TEST(ParseConfigContext, ServesTheNestedTypes) {
   EXPECT_EQ(ParseConfigContext::Deserialize<std::optional<ValidateConfig>>(R"({"snip_level":3})")->SnipLevel, 3);
   EXPECT_TRUE(ParseConfigContext::Deserialize<std::optional<AckConfig>>(R"({"gen997":true})")->Gen997);
   EXPECT_THROW(ParseConfigContext::Deserialize<std::optional<AckConfig>>("[]"), JsonError);
+}
+
+TEST(ParseConfigContext, MutatedDocumentsBindOrFailWithJsonError) {
+  const std::string seed =
+      R"({"split":{"loop_id":"2000","segment_id":"LX","segment_depth":3},)"
+      R"("validate":{"regex":"^[A-Z]+$","date_format":"yyMMdd","snip_level":3,"max_errors":10,"skip_hl_seq":true},)"
+      R"("ack":{"gen997":true,"x":[1,2.5,null,{"y":"\u00e9"}]}})";
+  using namespace std::string_literals;
+  const std::string bytes = "{}[]\":,0123456789-.eE+ntrufals\\\x00\xEF\xBB\xBF\xFF"s;
+  std::mt19937 random(2024);
+  for (int i = 0; i < 5000; ++i) {
+    std::string json = seed;
+    for (int k = random() % 4; k >= 0; --k) {
+      const std::size_t at = random() % json.size();
+      switch (random() % 3) {
+        case 0: json[at] = bytes[random() % bytes.size()]; break;
+        case 1: json.erase(at, 1 + random() % 3); break;
+        default: json.insert(at, 1, bytes[random() % bytes.size()]); break;
+      }
+      if (json.empty()) json = "{";
+    }
+    try {
+      ParseConfigContext::Deserialize(json);
+    } catch (const JsonError&) {
+    }
+  }
 }
 
 }  // namespace

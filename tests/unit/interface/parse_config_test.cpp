@@ -56,11 +56,13 @@ TEST(ValidateConfig, CopiesFormatsSwitchesAndBuildsTheSyntaxTest) {
 
 TEST(ValidateConfig, EmptyTextsSetNothing) {
   const ValidateConfig config{.Regex = "", .DateFormat = "", .TimeFormat = ""};
-  const ValidateOptions& v = *config.ToReadOptions().ValidatorOptions;
+  const ReadOptions read = config.ToReadOptions();
+  const ValidateOptions& v = *read.ValidatorOptions;
   EXPECT_FALSE(v.SyntaxSet);
   EXPECT_FALSE(v.DateFormat.has_value());
   EXPECT_FALSE(v.TimeFormat.has_value());
-  const ValidateOptions& defaults = *ValidateConfig{}.ToReadOptions().ValidatorOptions;
+  const ReadOptions plain = ValidateConfig{}.ToReadOptions();
+  const ValidateOptions& defaults = *plain.ValidatorOptions;
   EXPECT_FALSE(defaults.SyntaxSet);
   EXPECT_EQ(defaults.SnipLevel, 2);
   EXPECT_EQ(defaults.MaxErrors, 100);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "validation/regex_syntax.h"
@@ -313,6 +314,33 @@ TEST(ElementValidator, ElementDefinitionOverloadReadsTheTypeText) {
   const OptionalTypeDef untyped;
   EXPECT_EQ(ElementValidator::ValidateX12Type("-1a", untyped, options, ""), 0);
   EXPECT_EQ(ElementValidator::ValidateLength("--1", untyped, options), 15);
+}
+
+TEST(ElementValidator, AnyBytesGiveACodeNeverACrash) {
+  // Values and patterns of random bytes drawn mostly from the characters
+  // that the checks treat specially.
+  const std::string alphabet = "0123456789-.,'\"\\yMdHhmsf \xC3\xA9\xF0\x9F\x98\x80\xFF";
+  std::mt19937 random(12345);
+  auto text = [&](std::size_t maxLength) {
+    std::string out(random() % (maxLength + 1), ' ');
+    for (char& c : out) c = alphabet[random() % alphabet.size()];
+    return out;
+  };
+  const char* types[] = {"X12_N0", "X12_R", "X12_ID_1", "X12_AN", "X12_DT", "X12_TM", ""};
+  for (int i = 0; i < 20000; ++i) {
+    ValidateOptions options;
+    options.DateFormat = text(12);
+    options.TimeFormat = text(12);
+    const std::string value = text(10);
+    const std::string codes = text(16);
+    const ElementDef def{types[i % 7], static_cast<std::int32_t>(random() % 4), static_cast<std::int32_t>(random() % 8)};
+    const std::int32_t type = ElementValidator::ValidateX12Type(value, def, options, codes);
+    const std::int32_t length = ElementValidator::ValidateLength(value, def, options);
+    const std::int32_t period = ElementValidator::ValidateDtp(value, i % 2 ? "D8" : "RD8", options);
+    EXPECT_TRUE(type == 0 || (type >= 16 && type <= 30)) << type;
+    EXPECT_TRUE(length == 0 || length == 14 || length == 15) << length;
+    EXPECT_TRUE(period == 0 || period == 26 || period == 31 || period == 32) << period;
+  }
 }
 
 }  // namespace
