@@ -1,0 +1,347 @@
+#include "validation/element_validator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "validation/regex_syntax.h"
+
+namespace x12 {
+namespace {
+
+struct ValueCase {
+  std::string value;
+  std::int32_t code;
+};
+
+ValidateOptions WithSyntax(const char* pattern) {
+  ValidateOptions options;
+  options.SyntaxSet = std::make_shared<const RegexSyntax>(pattern);
+  return options;
+}
+
+TEST(ElementValidator, NumericAcceptsDigitsOfAnyScriptAndOneLeadingMinus) {
+  const ValueCase cases[] = {
+      {"123", 0},
+      {"-123", 0},
+      {"", 0},
+      {"-", 0},
+      {"\u0661\u0662\u0663", 0},   // Arabic-Indic digits
+      {"-\uFF11\uFF12", 0},        // full-width digits
+      {"1-2", 29},
+      {"+1", 29},
+      {"1.5", 29},
+      {"--1", 29},
+      {" 1", 29},
+      {"12a", 29},
+      {"\u00B2", 29},              // superscript two is no decimal digit
+      {"\U0001D7CF", 29},          // outside the BMP: two surrogates, no digits
+      {"1\xFF", 29},               // invalid UTF-8 reads as U+FFFD
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases) EXPECT_EQ(ElementValidator::ValidateX12N(c.value, options), c.code) << c.value;
+}
+
+TEST(ElementValidator, DecimalAcceptsOneMarkAndALeadingMinus) {
+  const ValueCase cases[] = {
+      {"1.5", 0},  {"-1.5", 0}, {".5", 0},    {"1.", 0},    {"-", 0},   {".", 0},
+      {"-.5", 0},  {"15", 0},   {"\u0661.\u0662", 0},
+      {"", 0},     // an empty repetition is left alone
+      {"1.2.3", 30}, {"1,5", 30}, {"+1", 30}, {"1e5", 30}, {"--1", 30}, {"1-2", 30},
+      {"..", 30},  {"1.5 ", 30},
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases) EXPECT_EQ(ElementValidator::ValidateR(c.value, options), c.code) << c.value;
+
+  ValidateOptions comma;
+  comma.DecimalMark = U',';
+  EXPECT_EQ(ElementValidator::ValidateR("1,5", comma), 0);
+  EXPECT_EQ(ElementValidator::ValidateR("1.5", comma), 30);
+  EXPECT_EQ(ElementValidator::ValidateR("1,5,", comma), 30);
+}
+
+TEST(ElementValidator, AlphanumericUsesTheSyntaxSetOnlyWhenGiven) {
+  const ValidateOptions none;
+  for (const char* value : {"ABC", "abc", "\u00C4\u00D6", "\xFF", ""})
+    EXPECT_EQ(ElementValidator::ValidateAN(value, none), 0) << value;
+
+  const ValidateOptions upper = WithSyntax("^[A-Z]+$");
+  const ValueCase cases[] = {
+      {"ABC", 0}, {"ABc", 16}, {"A B", 16}, {"\u00C0BC", 16}, {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ElementValidator::ValidateAN(c.value, upper), c.code) << c.value;
+
+  // A pattern that would match any character still refuses non-ASCII text.
+  const ValidateOptions any = WithSyntax("^.+$");
+  EXPECT_EQ(ElementValidator::ValidateAN("caf\u00E9", any), 16);
+  EXPECT_EQ(ElementValidator::ValidateAN("cafe", any), 0);
+}
+
+TEST(ElementValidator, TypeDispatchFollowsTheTypeText) {
+  const ValidateOptions upper = WithSyntax("^[A-Z]+$");
+  struct Case {
+    const char* type;
+    const char* value;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"X12_N0", "12a", 29},   {"X12_N", "12a", 29},     {"X12_N2", "-12", 0},
+      {"X12_R", "1e5", 30},    {"X12_DT", "20230229", 26}, {"X12_TM", "2400", 27},
+      {"X12_AN", "abc", 16},   {"X12_AN", "ABC", 0},
+      {"x12_an", "abc", 0},    // compared with case
+      {"X12_R2", "1e5", 0},    // only the exact decimal type is checked
+      {"X12_ANX", "abc", 0},   {"X12_B", "\x01", 0},       {"", "anything", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ElementValidator::ValidateX12Type(c.value, c.type, upper, ""), c.code) << c.type << " " << c.value;
+}
+
+TEST(ElementValidator, IdentifierSearchesTheFramedValueIgnoringCase) {
+  struct Case {
+    const char* codes;
+    std::string value;
+    std::int32_t code;
+  };
+  const ValidateOptions none;
+  const Case cases[] = {
+      {",00,01,", "01", 0},
+      {",00,01,", "00", 0},
+      {",00,01,", "1", 17},
+      {",00,01,", "0", 17},
+      {",00,01,", "001", 17},
+      {",00,01,", "", 17},
+      {",00,01,", "00,01", 0},         // the framed text is searched as a whole
+      {",AB,", "ab", 0},
+      {",ab,", "AB", 0},
+      {",AB", "AB", 17},               // a code needs its closing comma
+      {",\u00C9COLE,", "\u00E9cole", 0},
+      {",\u00C9COLE,", "ecole", 17},
+      {",A,", "\xFF", 17},
+      {"", "anything", 0},             // no list: no check
+      {",", "anything", 0},            // only commas: the alphanumeric check, no syntax set
+      {",,,", "x", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ElementValidator::ValidateX12Type(c.value, "X12_ID_I01", none, c.codes), c.code)
+        << c.codes << " " << c.value;
+
+  const ValidateOptions upper = WithSyntax("^[A-Z]+$");
+  EXPECT_EQ(ElementValidator::ValidateX12Type("ab", "X12_ID", upper, ","), 16);
+  EXPECT_EQ(ElementValidator::ValidateX12Type("AB", "X12_ID", upper, ","), 0);
+  // With real codes the list decides, not the syntax set.
+  EXPECT_EQ(ElementValidator::ValidateX12Type("ab", "X12_ID", upper, ",AB,"), 0);
+}
+
+TEST(ElementValidator, DateChecksLengthThenTheCalendar) {
+  const ValueCase cases[] = {
+      {"20240229", 0},  {"20230229", 26}, {"19000229", 26}, {"20000229", 0},
+      {"240229", 0},    {"230229", 26},
+      {"000229", 0},    // 00 is 2000, a leap year
+      {"500229", 26},   // 50 is 1950
+      {"520229", 0},    // 1952
+      {"491231", 0},    {"991231", 0},
+      {"20241301", 26}, {"20240001", 26}, {"20240431", 26}, {"20240100", 26},
+      {"00000101", 26}, {"99991231", 0},  {"2024022A", 26}, {" 240229 ", 26},
+      {"\u0662\u0660\u0662\u0664\u0660\u0662\u0662\u0669", 26},  // digits are read in ASCII only
+      {"2024023", 18},  {"", 18},         {"2024-02-29", 18},      {"24229", 18},
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases) EXPECT_EQ(ElementValidator::ValidateDate(c.value, options), c.code) << c.value;
+}
+
+TEST(ElementValidator, DateFormatReplacesThePatternButNotTheLengthRule) {
+  struct Case {
+    const char* format;
+    const char* value;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"ddMMyyyy", "29022024", 0},
+      {"ddMMyyyy", "20240229", 26},
+      {"ddMMyyyy", "2902202", 18},       // seven characters: length first
+      {"MMddyy", "022924", 0},
+      {"MMddyy", "022923", 26},
+      {"yyyy-MM-dd", "2024-02-29", 18},  // the pattern cannot widen the lengths
+      {"yyyy-MM-dd", "20240229", 26},
+      {"yyyyMM", "202402", 0},
+      {"yyy", "20240229", 26},           // malformed: every value fails
+      {"'yyyyMMdd", "20240229", 26},
+      {"", "20240229", 0},               // empty: the built-in patterns
+      {"", "20230229", 26},
+  };
+  for (const auto& c : cases) {
+    ValidateOptions options;
+    options.DateFormat = c.format;
+    EXPECT_EQ(ElementValidator::ValidateDate(c.value, options), c.code) << c.format << " " << c.value;
+  }
+}
+
+TEST(ElementValidator, TimeChecksLengthThenTheClock) {
+  const ValueCase cases[] = {
+      {"2359", 0},     {"0000", 0},     {"235959", 0},  {"2359599", 0}, {"23595999", 0},
+      {"2400", 27},    {"2360", 27},    {"235960", 27}, {"12a0", 27},   {"-100", 27},
+      {"\u0661\u0662\u0663\u0664", 27},
+      {"23595", 19},   {"", 19},        {"123", 19},    {"123456789", 19},
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases) EXPECT_EQ(ElementValidator::ValidateTime(c.value, options), c.code) << c.value;
+
+  struct FormatCase {
+    const char* format;
+    const char* value;
+    std::int32_t code;
+  };
+  const FormatCase formats[] = {
+      {"mmHH", "5923", 0},  {"mmHH", "2359", 27}, {"HHmm", "2400", 27},
+      {"HH:mm", "12:30", 19},  // five characters: length first
+      {"HH'h'mm'm'", "12h30m", 0}, {"HH'h'mm'm'", "12h60m", 27},
+      {"hhh", "2359", 27},  // malformed
+      {"", "2359", 0},
+  };
+  for (const auto& c : formats) {
+    ValidateOptions with;
+    with.TimeFormat = c.format;
+    EXPECT_EQ(ElementValidator::ValidateTime(c.value, with), c.code) << c.format << " " << c.value;
+  }
+}
+
+TEST(ElementValidator, DatePeriodsOfD8AndRd8) {
+  struct Case {
+    const char* qualifier;
+    const char* value;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"D8", "20240229", 0},
+      {"D8", "20240101-20240102", 32},
+      {"D8", "2024013X-20240102", 26},  // the first date fails before the second is reached
+      {"D8", "20240101--20240102", 32},
+      {"D8", "240101", 26},
+      {"D8", "20230229", 26},
+      {"RD8", "20240101", 31},
+      {"RD8", "20240101-20240102", 0},
+      {"RD8", "20240102-20240101", 0},  // order is not checked
+      {"RD8", "20240101-20240102-20240103", 0},
+      {"RD8", " 20240101 - 20240102 ", 0},
+      {"RD8", "20240101--20240102", 26},
+      {"RD8", "20240101- -20240102", 26},
+      {"RD8", "20240101-2024010", 26},
+      {"RD8", "20230229-20240101", 26},
+      {"D8", "-20240101", 26},
+      {"RD8", "-20240101", 26},
+      {"D8", "20240101-", 26},
+      {"RD8", "20240101-20240102-", 26},
+      {"D8", "", 26},
+      {"RD8", "", 26},
+      {"RD8", "-", 26},
+      {"d8", "garbage", 0},  // qualifiers compare with case
+      {"rd8", "garbage", 0},
+      {"DB", "garbage", 0},
+      {"", "", 0},
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases)
+    EXPECT_EQ(ElementValidator::ValidateDtp(c.value, c.qualifier, options), c.code) << c.qualifier << " " << c.value;
+}
+
+// The shape of the model's element definition that the checks read.
+struct ElementDef {
+  std::string T;
+  std::int32_t Min = 0;
+  std::int32_t Max = 0;
+};
+
+TEST(ElementValidator, LengthCountsUtf16UnitsLeavingOutSignsAndTheMark) {
+  struct Case {
+    const char* type;
+    std::string value;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"X12_N0", "-123", 0},
+      {"X12_N0", "--12", 0},
+      {"X12_N0", "1234", 15},
+      {"X12_N0", "-", 14},
+      {"X12_N0", "", 14},
+      {"X12_N0", "\u0663\u0663\u0663", 0},  // six bytes, three units
+      {"X12_N0", "12-", 0},                 // only leading signs are left out
+      {"X12_N0", "1-23", 15},
+      {"X12_R", "-1.23", 0},
+      {"X12_R", "12.3", 0},
+      {"X12_R", ".", 14},
+      {"X12_R", "-.", 14},
+      {"X12_R", "1234", 15},
+      {"X12_R", "-12.34", 15},
+      {"X12_R", "1.2.3", 15},               // one mark is left out, however many stand
+      {"X12_ID_I01", "ABCD", 15},
+      {"X12_ID_I01", "-AB", 0},
+      {"X12_AN", "-ABC", 15},
+      {"X12_AN", "\u00C0BC", 0},
+      {"X12_AN", "\U0001F600A", 0},         // a supplementary character counts two
+      {"X12_AN", "\U0001F600AB", 15},
+      {"X12_AN", "", 14},
+  };
+  const ValidateOptions options;
+  for (const auto& c : cases) {
+    const ElementDef def{c.type, 1, 3};
+    EXPECT_EQ(ElementValidator::ValidateLength(c.value, def, options), c.code) << c.type << " " << c.value;
+  }
+
+  const ElementDef unchecked{"X12_AN", 0, 0};
+  EXPECT_EQ(ElementValidator::ValidateLength("ABCDEFGHIJ", unchecked, options), 0);
+  EXPECT_EQ(ElementValidator::ValidateLength("", unchecked, options), 0);
+
+  ValidateOptions comma;
+  comma.DecimalMark = U',';
+  const ElementDef decimal{"X12_R", 1, 3};
+  EXPECT_EQ(ElementValidator::ValidateLength("1,23", decimal, comma), 0);
+  EXPECT_EQ(ElementValidator::ValidateLength("1.23", decimal, comma), 15);
+}
+
+TEST(ElementValidator, ElementDefinitionOverloadReadsTheTypeText) {
+  const ValidateOptions options;
+  const ElementDef numeric{"X12_N0", 1, 5};
+  EXPECT_EQ(ElementValidator::ValidateX12Type("1a", numeric, options, ""), 29);
+  struct OptionalTypeDef {
+    std::optional<std::string> T;
+    std::int32_t Min = 1;
+    std::int32_t Max = 2;
+  };
+  // A definition without a type text checks nothing and counts every character.
+  const OptionalTypeDef untyped;
+  EXPECT_EQ(ElementValidator::ValidateX12Type("-1a", untyped, options, ""), 0);
+  EXPECT_EQ(ElementValidator::ValidateLength("--1", untyped, options), 15);
+}
+
+TEST(ElementValidator, AnyBytesGiveACodeNeverACrash) {
+  // Values and patterns of random bytes drawn mostly from the characters
+  // that the checks treat specially.
+  const std::string alphabet = "0123456789-.,'\"\\yMdHhmsf \xC3\xA9\xF0\x9F\x98\x80\xFF";
+  std::mt19937 random(12345);
+  auto text = [&](std::size_t maxLength) {
+    std::string out(random() % (maxLength + 1), ' ');
+    for (char& c : out) c = alphabet[random() % alphabet.size()];
+    return out;
+  };
+  const char* types[] = {"X12_N0", "X12_R", "X12_ID_1", "X12_AN", "X12_DT", "X12_TM", ""};
+  for (int i = 0; i < 20000; ++i) {
+    ValidateOptions options;
+    options.DateFormat = text(12);
+    options.TimeFormat = text(12);
+    const std::string value = text(10);
+    const std::string codes = text(16);
+    const ElementDef def{types[i % 7], static_cast<std::int32_t>(random() % 4), static_cast<std::int32_t>(random() % 8)};
+    const std::int32_t type = ElementValidator::ValidateX12Type(value, def, options, codes);
+    const std::int32_t length = ElementValidator::ValidateLength(value, def, options);
+    const std::int32_t period = ElementValidator::ValidateDtp(value, i % 2 ? "D8" : "RD8", options);
+    EXPECT_TRUE(type == 0 || (type >= 16 && type <= 30)) << type;
+    EXPECT_TRUE(length == 0 || length == 14 || length == 15) << length;
+    EXPECT_TRUE(period == 0 || period == 26 || period == 31 || period == 32) << period;
+  }
+}
+
+}  // namespace
+}  // namespace x12

@@ -1,0 +1,166 @@
+#include "validation/date_time_pattern.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/unicode_text.h"
+
+namespace x12 {
+namespace {
+
+enum class Kind { Date, Time };
+
+// The fields read so far; -1 marks a field the pattern has not given.
+struct Fields {
+  int year = -1;
+  bool twoDigitYear = false;
+  int month = -1;
+  int day = -1;
+  int hour = -1;
+  int minute = -1;
+  int second = -1;
+  bool fraction = false;
+};
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+class Reader {
+ public:
+  Reader(std::string_view value, std::string_view pattern, Kind kind)
+      : value_(value), pattern_(pattern), kind_(kind) {}
+
+  // Walks the pattern and the value together; false on any mismatch or
+  // malformed pattern.
+  bool Read() {
+    while (p_ < pattern_.size()) {
+      const char c = pattern_[p_];
+      if (c == '\'' || c == '"') {
+        if (!QuotedLiteral(c)) return false;
+      } else if (c == '\\') {
+        ++p_;
+        if (p_ >= pattern_.size() || !Literal()) return false;
+      } else if (IsFieldLetter(c)) {
+        if (!Field(c)) return false;
+      } else if (!Literal()) {
+        return false;
+      }
+    }
+    return v_ == value_.size();
+  }
+
+  const Fields& Result() const { return f_; }
+
+ private:
+  bool IsFieldLetter(char c) const {
+    if (kind_ == Kind::Date) return c == 'y' || c == 'M' || c == 'd';
+    return c == 'H' || c == 'h' || c == 'm' || c == 's' || c == 'f';
+  }
+
+  // The code point at the pattern position must stand in the value as is.
+  bool Literal() {
+    std::size_t end = p_;
+    text::DecodeUtf8(pattern_, end);
+    const std::string_view literal = pattern_.substr(p_, end - p_);
+    p_ = end;
+    if (value_.substr(v_, literal.size()) != literal) return false;
+    v_ += literal.size();
+    return true;
+  }
+
+  bool QuotedLiteral(char quote) {
+    ++p_;
+    while (p_ < pattern_.size() && pattern_[p_] != quote) {
+      if (pattern_[p_] == '\\' && ++p_ >= pattern_.size()) return false;
+      if (!Literal()) return false;
+    }
+    if (p_ >= pattern_.size()) return false;  // unclosed quote
+    ++p_;
+    return true;
+  }
+
+  // Exactly width ASCII digits.
+  bool Digits(std::size_t width, int& out) {
+    if (value_.size() - v_ < width) return false;
+    int n = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      const char d = value_[v_ + i];
+      if (d < '0' || d > '9') return false;
+      n = n * 10 + (d - '0');
+    }
+    v_ += width;
+    out = n;
+    return true;
+  }
+
+  bool Set(int& field, std::size_t width) {
+    if (field != -1) return false;  // given twice
+    return Digits(width, field);
+  }
+
+  bool Field(char letter) {
+    std::size_t run = 0;
+    while (p_ + run < pattern_.size() && pattern_[p_ + run] == letter) ++run;
+    p_ += run;
+    switch (letter) {
+      case 'y':
+        if (run != 2 && run != 4) return false;
+        f_.twoDigitYear = run == 2;
+        return Set(f_.year, run);
+      case 'M':
+        return run == 2 && Set(f_.month, 2);
+      case 'd':
+        return run == 2 && Set(f_.day, 2);
+      case 'H':
+      case 'h':
+        return run == 2 && Set(f_.hour, 2);
+      case 'm':
+        return run == 2 && Set(f_.minute, 2);
+      case 's':
+        return run == 2 && Set(f_.second, 2);
+      case 'f': {
+        if (run > 7 || f_.fraction) return false;
+        f_.fraction = true;
+        int ignored = 0;
+        return Digits(run, ignored);
+      }
+      default:
+        return false;
+    }
+  }
+
+  std::string_view value_;
+  std::string_view pattern_;
+  Kind kind_;
+  std::size_t p_ = 0;
+  std::size_t v_ = 0;
+  Fields f_;
+};
+
+}  // namespace
+
+bool DateTimePattern::IsDate(std::string_view value, std::string_view pattern) noexcept {
+  Reader reader(value, pattern, Kind::Date);
+  if (!reader.Read()) return false;
+  Fields f = reader.Result();
+  if (f.year == -1) return false;  // the day's validity depends on the year
+  if (f.twoDigitYear) f.year += f.year < 50 ? 2000 : 1900;
+  if (f.year < 1) return false;
+  const int month = f.month == -1 ? 1 : f.month;
+  const int day = f.day == -1 ? 1 : f.day;
+  if (month < 1 || month > 12) return false;
+  return day >= 1 && day <= DaysInMonth(f.year, month);
+}
+
+bool DateTimePattern::IsTime(std::string_view value, std::string_view pattern) noexcept {
+  Reader reader(value, pattern, Kind::Time);
+  if (!reader.Read()) return false;
+  const Fields& f = reader.Result();
+  return f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+}
+
+}  // namespace x12

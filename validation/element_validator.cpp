@@ -1,0 +1,167 @@
+#include "validation/element_validator.h"
+
+#include <cstddef>
+
+#include "model/unicode_text.h"
+#include "validation/date_time_pattern.h"
+
+namespace x12 {
+namespace {
+
+bool IsDigit(char32_t cp) noexcept { return text::IsDecimalDigit(cp); }
+
+// Whether ",value," occurs in the code list, letters compared by their
+// invariant upper case. Tries each code that starts after a comma, so the
+// framed text is never built.
+bool ContainsFramed(std::string_view codeList, std::string_view value) noexcept {
+  for (std::size_t comma = codeList.find(','); comma != std::string_view::npos;
+       comma = codeList.find(',', comma + 1)) {
+    std::size_t c = comma + 1;
+    std::size_t v = 0;
+    bool same = true;
+    while (v < value.size()) {
+      if (c >= codeList.size()) {
+        same = false;
+        break;
+      }
+      const unsigned char a = static_cast<unsigned char>(codeList[c]);
+      const unsigned char b = static_cast<unsigned char>(value[v]);
+      if (a < 0x80 && b < 0x80) {
+        if (text::ToUpperInvariant(a) != text::ToUpperInvariant(b)) {
+          same = false;
+          break;
+        }
+        ++c;
+        ++v;
+        continue;
+      }
+      if (text::ToUpperInvariant(text::DecodeUtf8(codeList, c)) !=
+          text::ToUpperInvariant(text::DecodeUtf8(value, v))) {
+        same = false;
+        break;
+      }
+    }
+    if (same && c < codeList.size() && codeList[c] == ',') return true;
+  }
+  return false;
+}
+
+bool OnlyCommas(std::string_view codeList) noexcept {
+  return codeList.find_first_not_of(',') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::int32_t ElementValidator::ValidateX12Type(std::string_view value, std::string_view type,
+                                               const ValidateOptions& options,
+                                               std::string_view codeList) {
+  if (type.starts_with("X12_N")) return ValidateX12N(value, options);
+  if (type.starts_with("X12_ID")) {
+    if (codeList.empty()) return 0;
+    if (OnlyCommas(codeList)) return ValidateAN(value, options);
+    return ContainsFramed(codeList, value) ? 0 : kNotInCodeList;
+  }
+  if (type == "X12_AN") return ValidateAN(value, options);
+  if (type == "X12_R") return ValidateR(value, options);
+  if (type == "X12_DT") return ValidateDate(value, options);
+  if (type == "X12_TM") return ValidateTime(value, options);
+  return 0;
+}
+
+std::int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOptions&) noexcept {
+  if (value.empty()) return 0;
+  std::size_t pos = 0;
+  const char32_t first = text::DecodeUtf8(value, pos);
+  if (!IsDigit(first) && first != U'-') return kNotNumeric;
+  while (pos < value.size())
+    if (!IsDigit(text::DecodeUtf8(value, pos))) return kNotNumeric;
+  return 0;
+}
+
+std::int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
+  if (!options.SyntaxSet || value.empty()) return 0;
+  return options.SyntaxSet->IsValid(value) ? 0 : kInvalidCharacter;
+}
+
+std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOptions& options) noexcept {
+  // An empty repetition of a decimal element is no malformed number.
+  if (value.empty()) return 0;
+  const char32_t mark = options.DecimalMark;
+  std::size_t pos = 0;
+  char32_t cp = text::DecodeUtf8(value, pos);
+  if (!IsDigit(cp) && cp != U'-' && cp != mark) return kNotDecimal;
+  int marks = cp == mark ? 1 : 0;
+  while (pos < value.size()) {
+    cp = text::DecodeUtf8(value, pos);
+    if (cp == mark) {
+      if (++marks > 1) return kNotDecimal;
+    } else if (!IsDigit(cp)) {
+      return kNotDecimal;
+    }
+  }
+  return 0;
+}
+
+std::int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOptions& options) noexcept {
+  std::string_view pattern;
+  switch (text::Utf16Length(value)) {
+    case 6: pattern = "yyMMdd"; break;
+    case 8: pattern = "yyyyMMdd"; break;
+    default: return kDateLength;
+  }
+  if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
+  return DateTimePattern::IsDate(value, pattern) ? 0 : kInvalidDate;
+}
+
+std::int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) noexcept {
+  std::string_view pattern;
+  switch (text::Utf16Length(value)) {
+    case 4: pattern = "hhmm"; break;
+    case 6: pattern = "hhmmss"; break;
+    case 7: pattern = "hhmmssf"; break;
+    case 8: pattern = "hhmmssff"; break;
+    default: return kTimeLength;
+  }
+  if (options.TimeFormat && !options.TimeFormat->empty()) pattern = *options.TimeFormat;
+  return DateTimePattern::IsTime(value, pattern) ? 0 : kInvalidTime;
+}
+
+std::int32_t ElementValidator::ValidateDtp(std::string_view value, std::string_view qualifier,
+                                           const ValidateOptions&) noexcept {
+  const bool single = qualifier == "D8";
+  if (!single && qualifier != "RD8") return 0;
+  if (value.empty() || value.front() == '-' || value.back() == '-') return kInvalidDate;
+  std::size_t pieces = 0;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find('-', start);
+    if (end == std::string_view::npos) end = value.size();
+    if (pieces == 1 && single) return kSingleDateExpected;
+    const std::string_view piece = text::TrimWhiteSpace(value.substr(start, end - start));
+    if (piece.empty() || !DateTimePattern::IsDate(piece, "yyyyMMdd")) return kInvalidDate;
+    ++pieces;
+    start = end + 1;
+  }
+  return pieces == 1 && !single ? kRangeExpected : 0;
+}
+
+std::int32_t ElementValidator::ValidateLength(std::string_view value, std::string_view type,
+                                              std::int32_t min, std::int32_t max,
+                                              const ValidateOptions& options) noexcept {
+  if (min == 0 && max == 0) return 0;
+  const bool numeric = type.starts_with("X12_N");
+  const bool decimal = type.starts_with("X12_R");
+  std::int64_t length = static_cast<std::int64_t>(text::Utf16Length(value));
+  if (numeric || decimal) {
+    const std::size_t signs = value.find_first_not_of('-');
+    const std::string_view rest = signs == std::string_view::npos ? std::string_view() : value.substr(signs);
+    length -= static_cast<std::int64_t>(value.size() - rest.size());
+    const text::Utf8Char mark = text::EncodeUtf8(options.DecimalMark);
+    if (decimal && rest.find(mark.View()) != std::string_view::npos) --length;
+  }
+  if (length < min) return kTooShort;
+  if (length > max) return kTooLong;
+  return 0;
+}
+
+}  // namespace x12

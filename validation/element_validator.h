@@ -1,0 +1,72 @@
+// Stateless checks of one element value (a simple element, a component, or
+// one repetition of either) on its own. Each returns 0 when the value passes,
+// otherwise the catalogue code of the fault. Values are UTF-8 views into the
+// segment text; lengths count UTF-16 units.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "validation/validate_options.h"
+
+namespace x12 {
+
+struct ElementValidator {
+  static constexpr std::int32_t kTooShort = 14;
+  static constexpr std::int32_t kTooLong = 15;
+  static constexpr std::int32_t kInvalidCharacter = 16;
+  static constexpr std::int32_t kNotInCodeList = 17;
+  static constexpr std::int32_t kDateLength = 18;
+  static constexpr std::int32_t kTimeLength = 19;
+  static constexpr std::int32_t kInvalidDate = 26;
+  static constexpr std::int32_t kInvalidTime = 27;
+  static constexpr std::int32_t kNotNumeric = 29;
+  static constexpr std::int32_t kNotDecimal = 30;
+  static constexpr std::int32_t kRangeExpected = 31;
+  static constexpr std::int32_t kSingleDateExpected = 32;
+
+  // The check that the element's type text asks for. codeList is the
+  // element's comma-framed code list, empty when it has none. Only the
+  // alphanumeric test can raise (a match past its budget).
+  static std::int32_t ValidateX12Type(std::string_view value, std::string_view type,
+                                      const ValidateOptions& options, std::string_view codeList);
+  static std::int32_t ValidateX12N(std::string_view value, const ValidateOptions& options) noexcept;
+  static std::int32_t ValidateAN(std::string_view value, const ValidateOptions& options);
+  static std::int32_t ValidateR(std::string_view value, const ValidateOptions& options) noexcept;
+  static std::int32_t ValidateDate(std::string_view value, const ValidateOptions& options) noexcept;
+  static std::int32_t ValidateTime(std::string_view value, const ValidateOptions& options) noexcept;
+  // A D8 single date or an RD8 range; other qualifiers are not examined.
+  static std::int32_t ValidateDtp(std::string_view value, std::string_view qualifier,
+                                  const ValidateOptions& options) noexcept;
+  static std::int32_t ValidateLength(std::string_view value, std::string_view type, std::int32_t min,
+                                     std::int32_t max, const ValidateOptions& options) noexcept;
+
+  // The same checks given the model's element definition, of which they
+  // read T (the type text), Min and Max.
+  template <class ElementDef>
+    requires requires(const ElementDef& e) { e.T; }
+  static std::int32_t ValidateX12Type(std::string_view value, const ElementDef& element,
+                                      const ValidateOptions& options, std::string_view codeList) {
+    return ValidateX12Type(value, TypeText(element.T), options, codeList);
+  }
+  template <class ElementDef>
+    requires requires(const ElementDef& e) { e.T; e.Min; e.Max; }
+  static std::int32_t ValidateLength(std::string_view value, const ElementDef& element,
+                                     const ValidateOptions& options) noexcept {
+    return ValidateLength(value, TypeText(element.T), element.Min, element.Max, options);
+  }
+
+ private:
+  // A definition without a type text checks nothing and counts every character.
+  template <class Text>
+  static std::string_view TypeText(const Text& type) noexcept {
+    if constexpr (requires { type.has_value(); })
+      return type ? std::string_view(*type) : std::string_view();
+    else
+      return std::string_view(type);
+  }
+};
+
+}  // namespace x12
