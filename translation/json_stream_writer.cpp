@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,25 +26,57 @@ constexpr std::array<bool, 256> kSafe = MakeSafeTable();
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Index of the first byte of text[from, n) that needs escaping, or n.
+#if defined(__SSE2__)
+// Bit k set when byte k of v needs escaping. A signed less-than 0x20 catches
+// the controls and every byte of 0x80 and up.
+inline unsigned UnsafeMask(__m128i v) noexcept {
+  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i low = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), is(0x7F));
+  const __m128i a = _mm_or_si128(_mm_or_si128(is('"'), is('&')), _mm_or_si128(is('\''), is('+')));
+  const __m128i b = _mm_or_si128(_mm_or_si128(is('<'), is('>')), _mm_or_si128(is('\\'), is('`')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(a, b))));
+}
+
+inline __m128i Load64(const unsigned char* p) noexcept {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline __m128i Load32(const unsigned char* p) noexcept {
+  int v;
+  std::memcpy(&v, p, sizeof v);
+  return _mm_cvtsi32_si128(v);
+}
+#endif
+
+// Index of the first byte of s[from, n) that needs escaping, or n. Element
+// values are mostly short, so short tails are checked with overlapping loads
+// that stay inside [from, n) rather than byte by byte.
 inline std::size_t FindUnsafe(const unsigned char* s, std::size_t from, std::size_t n) noexcept {
   std::size_t i = from;
 #if defined(__SSE2__)
-  // Signed less-than 0x20 catches the controls and every byte of 0x80 and up.
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), apos = _mm_set1_epi8('\'');
-  const __m128i plus = _mm_set1_epi8('+'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-  const __m128i backslash = _mm_set1_epi8('\\'), grave = _mm_set1_epi8('`');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, plus)));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, grave)));
-    if (const int mask = _mm_movemask_epi8(bad); mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  if (n - i >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned mask = UnsafeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    if (i == n) return n;
+    // The last block overlaps bytes already found safe.
+    const std::size_t last = n - 16;
+    const unsigned mask = UnsafeMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last)));
+    return mask != 0 ? last + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
+  }
+  if (n - i >= 8) {
+    const std::size_t tail = n - 8;
+    const unsigned mask = UnsafeMask(_mm_unpacklo_epi64(Load64(s + i), Load64(s + tail)));
+    if ((mask & 0xFF) != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    return mask != 0 ? tail + static_cast<std::size_t>(__builtin_ctz(mask >> 8)) : n;
+  }
+  if (n - i >= 4) {
+    const std::size_t tail = n - 4;
+    // Only the low 8 bytes are loaded; the zero bytes above them do not count.
+    const unsigned mask = UnsafeMask(_mm_unpacklo_epi32(Load32(s + i), Load32(s + tail))) & 0xFF;
+    if ((mask & 0xF) != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    return mask != 0 ? tail + static_cast<std::size_t>(__builtin_ctz(mask >> 4)) : n;
   }
 #endif
   while (i < n && kSafe[s[i]]) ++i;
@@ -101,13 +134,22 @@ inline void AppendEscape(ByteBuffer& out, std::string_view text, std::size_t& i)
 void AppendQuoted(ByteBuffer& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  out.Append('"');
-  std::size_t i = 0;
+  std::size_t i = FindUnsafe(s, 0, n);
+  // Most texts need no escape at all: one reservation, one copy.
+  char* p = out.Reserve(n + 2);
+  p[0] = '"';
+  if (i != 0) std::memcpy(p + 1, s, i);
+  if (i == n) {
+    p[n + 1] = '"';
+    out.Commit(n + 2);
+    return;
+  }
+  out.Commit(i + 1);
   while (i < n) {
+    AppendEscape(out, text, i);
     const std::size_t run = FindUnsafe(s, i, n);
     out.Append(text.substr(i, run - i));
     i = run;
-    if (i < n) AppendEscape(out, text, i);
   }
   out.Append('"');
 }
@@ -158,8 +200,29 @@ void JsonStreamWriter::WriteStringValue(std::string_view value) {
 }
 
 void JsonStreamWriter::WriteString(std::string_view name, std::string_view value) {
-  WritePropertyName(name);
-  WriteStringValue(value);
+  const auto* n = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* v = reinterpret_cast<const unsigned char*>(value.data());
+  if (FindUnsafe(n, 0, name.size()) != name.size() ||
+      FindUnsafe(v, 0, value.size()) != value.size()) {
+    WritePropertyName(name);
+    WriteStringValue(value);
+    return;
+  }
+  // The usual element member: both texts clean, written with one reservation.
+  char* start = buffer_->Reserve(name.size() + value.size() + 6);
+  char* p = start;
+  if (needComma_) *p++ = ',';
+  *p++ = '"';
+  if (!name.empty()) std::memcpy(p, n, name.size());
+  p += name.size();
+  *p++ = '"';
+  *p++ = ':';
+  *p++ = '"';
+  if (!value.empty()) std::memcpy(p, v, value.size());
+  p += value.size();
+  *p++ = '"';
+  buffer_->Commit(static_cast<std::size_t>(p - start));
+  needComma_ = true;
 }
 
 void JsonStreamWriter::WriteNullValue() {

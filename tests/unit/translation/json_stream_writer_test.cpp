@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,10 +18,14 @@ namespace x12 {
 namespace {
 
 // The bytes that writing text as a JSON string value gives, quotes included.
+// The text is copied into a block of exactly its size, so that the
+// sanitizer build catches a read past its end.
 std::string Quoted(std::string_view text) {
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::copy(text.begin(), text.end(), exact.get());
   ByteBuffer buffer;
   JsonStreamWriter writer(buffer);
-  writer.WriteStringValue(text);
+  writer.WriteStringValue(std::string_view(exact.get(), text.size()));
   return buffer.ToString();
 }
 
@@ -99,19 +105,33 @@ TEST(JsonStreamWriterEscaping, EveryAsciiByte) {
   }
 }
 
-// The scan for the next byte to escape works in blocks; put the escape at
-// every offset around the block edges, in long runs of safe bytes.
-TEST(JsonStreamWriterEscaping, EscapeAtEveryOffsetOfALongSafeRun) {
+// The scan for the next byte to escape works in blocks, and short texts with
+// overlapping loads; put one or two escapes at every offset of safe runs of
+// every short length and of a long one.
+TEST(JsonStreamWriterEscaping, EscapesAtEveryOffsetOfSafeRuns) {
   const struct {
     std::string raw;
     std::string escaped;
   } specials[] = {{"\"", "\\u0022"}, {"`", "\\u0060"}, {"\x7F", "\\u007F"},
                   {"\x01", "\\u0001"}, {"\xC3\xA9", "\\u00E9"}, {"\x80", "\\uFFFD"}};
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  lengths.push_back(70);
   for (const auto& special : specials) {
-    for (std::size_t at = 0; at <= 70; ++at) {
-      const std::string head(at, 'K'), tail(70 - at, 'z');
-      EXPECT_EQ(Quoted(head + special.raw + tail), "\"" + head + special.escaped + tail + "\"")
-          << "escape " << special.escaped << " at " << at;
+    for (const std::size_t n : lengths) {
+      const std::string run(n, 'K');
+      EXPECT_EQ(Quoted(run), "\"" + run + "\"") << "length " << n;
+      for (std::size_t a = 0; a <= n; ++a) {
+        for (std::size_t b = a; b <= n; ++b) {
+          std::string raw = run, escaped = run;
+          raw.insert(b, special.raw);
+          raw.insert(a, special.raw);
+          escaped.insert(b, special.escaped);
+          escaped.insert(a, special.escaped);
+          ASSERT_EQ(Quoted(raw), "\"" + escaped + "\"")
+              << special.escaped << " at " << a << " and " << b << " of " << n;
+        }
+      }
     }
   }
   const std::string longRun(100000, 'A');
@@ -161,6 +181,47 @@ TEST(JsonStreamWriter, CommasInNestedObjectsAndArrays) {
   EXPECT_EQ(buffer.View(),
             "[{\"a\":\"1\",\"b\":{\"c\":null,\"d\":[]},\"e\":[\"x\",{},[null,7],\"\"],"
             "\"f\":{},\"n\":-5},{},[]]");
+}
+
+// WriteString has its own path for texts that need no escape; it must give
+// the same bytes as the name and the value written one after the other.
+TEST(JsonStreamWriter, StringMemberEqualsNameThenValue) {
+  const std::string clean(40, 'n');
+  const struct {
+    std::string name, value;
+  } cases[] = {
+      {"a", "1"},           {"", ""},
+      {clean, clean},       {"NameLast_03", "O'BRIEN"},
+      {"a<b", "plain"},     {clean + "\xC3\xA9", "x"},
+      {"x", clean + "\n"}, {"Date_04", "20240131"},
+  };
+  for (const auto& c : cases) {
+    for (bool second : {false, true}) {
+      ByteBuffer one, two;
+      JsonStreamWriter w1(one), w2(two);
+      w1.WriteStartObject();
+      w2.WriteStartObject();
+      if (second) {
+        w1.WriteNull("p");
+        w2.WriteNull("p");
+      }
+      w1.WriteString(c.name, c.value);
+      w2.WritePropertyName(c.name);
+      w2.WriteStringValue(c.value);
+      w1.WriteNull("q");  // the comma after it
+      w2.WriteNull("q");
+      w1.WriteEndObject();
+      w2.WriteEndObject();
+      EXPECT_EQ(one.View(), two.View()) << c.name << " / " << c.value;
+    }
+  }
+  ByteBuffer buffer;
+  JsonStreamWriter w(buffer);
+  w.WriteStartObject();
+  w.WriteString("ST01", "837");
+  w.WriteString("ST02", "0001");
+  w.WriteEndObject();
+  EXPECT_EQ(buffer.View(), "{\"ST01\":\"837\",\"ST02\":\"0001\"}");
 }
 
 TEST(JsonStreamWriter, NumbersArePlainDecimalIntegers) {
@@ -304,6 +365,14 @@ class RandomDocument {
         const int count = Pick(0, 5);
         for (int i = 0; i < count; ++i) {
           std::string name = String();
+          if (Pick(0, 2) == 0) {  // the one-call form of a string member
+            Node member;
+            member.kind = Node::Str;
+            member.text = String();
+            w.WriteString(name, member.text);
+            node.members.emplace_back(std::move(name), std::move(member));
+            continue;
+          }
           w.WritePropertyName(name);
           node.members.emplace_back(std::move(name), Value(w, depth + 1));
         }
