@@ -1,0 +1,55 @@
+// Streaming writer of compact JSON into a ByteBuffer. It checks no structure:
+// callers write tokens in a valid order. Its only state is whether the next
+// value or property needs a comma, so re-pointing it at another buffer
+// (split mode) starts afresh there, with nothing pending.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "translation/byte_buffer.h"
+
+namespace x12 {
+
+class JsonStreamWriter {
+ public:
+  explicit JsonStreamWriter(ByteBuffer& buffer) noexcept : buffer_(&buffer) {}
+
+  // Points the writer at another buffer (or the same one) and forgets the
+  // nesting and any pending comma.
+  void Reset(ByteBuffer& buffer) noexcept {
+    buffer_ = &buffer;
+    needComma_ = false;
+  }
+  ByteBuffer& Buffer() const noexcept { return *buffer_; }
+
+  void WriteStartObject();
+  void WriteStartObject(std::string_view name);
+  void WriteEndObject();
+  void WriteStartArray();
+  void WriteStartArray(std::string_view name);
+  void WriteEndArray();
+
+  // A member name; the value written next takes no comma.
+  void WritePropertyName(std::string_view name);
+
+  // Strings are UTF-8; invalid sequences are written as U+FFFD.
+  void WriteStringValue(std::string_view value);
+  void WriteString(std::string_view name, std::string_view value);
+  void WriteNullValue();
+  void WriteNull(std::string_view name);
+  // A plain decimal integer.
+  void WriteNumberValue(std::int64_t value);
+  void WriteNumber(std::string_view name, std::int64_t value);
+
+ private:
+  void Separate() {
+    if (needComma_) buffer_->Append(',');
+  }
+  void WriteEnd(char bracket);
+
+  ByteBuffer* buffer_;
+  bool needComma_ = false;
+};
+
+}  // namespace x12
