@@ -14,6 +14,8 @@ extern "C" int32_t init_logger(const uint8_t* path, int32_t path_length, int32_t
   try {
     const std::string decoded = text::ReplaceInvalidUtf8(
         std::string_view(reinterpret_cast<const char*>(path), static_cast<std::size_t>(path_length)));
+    // A NUL would cut the path short in the system calls below.
+    if (decoded.find('\0') != std::string::npos) return codes::kLoggerFailed;
     const std::filesystem::path file(decoded);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     OpenLog(decoded, level);

@@ -64,13 +64,26 @@ void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
 
 void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   const std::int32_t depth = reader.Depth();
-  name_.clear();
-  reader.AppendString(name_);
-  lastName_ = name_;
+  // Names without escapes are read in place; the input outlives the writer.
+  std::string_view name = reader.RawValue();
+  if (reader.ValueHasEscapes()) {
+    nameBuffer_.clear();
+    reader.AppendString(nameBuffer_);
+    name = nameBuffer_;
+  }
+  lastName_ = name;
   if (!InOpenSegment(depth)) {
-    const std::string_view tag = WriterHelpers::GetSegmentTag(name_);
+    const std::string_view tag = WriterHelpers::GetSegmentTag(name);
     hasPendingTag_ = text::Utf16Length(tag) <= 3;
-    if (hasPendingTag_) pendingTag_ = tag;
+    if (hasPendingTag_) {
+      // Element names inside the segment reuse the name buffer; keep the tag.
+      if (reader.ValueHasEscapes()) {
+        pendingTagBuffer_.assign(tag);
+        pendingTag_ = pendingTagBuffer_;
+      } else {
+        pendingTag_ = tag;
+      }
+    }
     segmentDepth_ = 0;
     compositeDepth_ = 0;
     return;
@@ -81,7 +94,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
     separatorWritten_ = true;
   }
   if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
-  const std::int32_t position = WriterHelpers::GetElementPosition(name_);
+  const std::int32_t position = WriterHelpers::GetElementPosition(name);
   std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
   const std::int64_t skipped = std::int64_t{position} - last - 1;
   last = position;
@@ -111,7 +124,7 @@ void BaseWriter::OnStartObject(std::int32_t depth) {
 void BaseWriter::OnString(const JsonTokenReader& reader) {
   if (!InOpenSegment(reader.Depth())) {
     if (!lastName_.empty() && !IsIgnoredName(lastName_))
-      throw JsonError("Invalid JSON - property name " + lastName_ + " was not expected");
+      throw JsonError("Invalid JSON - property name " + std::string(lastName_) + " was not expected");
     return;
   }
   if (!separatorWritten_) {

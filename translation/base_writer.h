@@ -66,10 +66,12 @@ class BaseWriter {
   JsonReaderState state_;     // the JSON reader's state at position_
   Separators separators_;
 
-  std::string pendingTag_;
+  // Views into the input, or into the buffers for names with escapes.
+  std::string_view pendingTag_;
   bool hasPendingTag_ = false;
-  std::string lastName_;
-  std::string name_;  // the property name being handled
+  std::string_view lastName_;
+  std::string nameBuffer_;
+  std::string pendingTagBuffer_;
   std::int32_t segmentDepth_ = 0;
   std::int32_t compositeDepth_ = 0;
   bool separatorWritten_ = false;

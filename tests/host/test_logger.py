@@ -106,7 +106,8 @@ class LoggerTest(unittest.TestCase):
     def test_unopenable_path_gives_612(self):
         blocker = self.path("file")
         open(blocker, "wb").close()
-        for path in (self.dir.name, os.path.join(blocker, "x12.log"), self.path("a\0b.log")):
+        for path in (self.dir.name, os.path.join(blocker, "x12.log"), self.path("a\0b.log"),
+                     self.path("dir\0", "sub", "x12.log")):
             with self.subTest(path=path):
                 self.assertEqual(init(path, 4), 612)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["file"])
