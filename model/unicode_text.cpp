@@ -94,6 +94,24 @@ Utf8Char EncodeUtf8(char32_t cp) noexcept {
 
 void AppendUtf8(std::string& out, char32_t cp) { out.append(EncodeUtf8(cp).View()); }
 
+std::string ReplaceInvalidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      out.push_back(bytes[pos++]);
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = DecodeUtf8(bytes, pos);
+    // A literal U+FFFD in the input is valid and stays as it is.
+    if (cp != kReplacement) out.append(bytes.substr(start, pos - start));
+    else AppendUtf8(out, kReplacement);
+  }
+  return out;
+}
+
 bool IsAscii(std::string_view text) noexcept {
   for (unsigned char c : text)
     if (c >= 0x80) return false;

@@ -26,6 +26,9 @@ struct Utf8Char {
 };
 Utf8Char EncodeUtf8(char32_t cp) noexcept;
 void AppendUtf8(std::string& out, char32_t cp);
+// The bytes with every invalid sequence replaced by U+FFFD, as text decoded
+// from them and encoded again reads.
+std::string ReplaceInvalidUtf8(std::string_view bytes);
 
 inline std::size_t Utf16Units(char32_t cp) noexcept { return cp >= 0x10000 ? 2 : 1; }
 std::size_t Utf16Length(std::string_view text) noexcept;

@@ -7,9 +7,57 @@ _path = os.environ.get("X12_LIB") or os.path.join(
 
 lib = ctypes.CDLL(os.path.abspath(_path))
 
+# The support contact the library was built with.
+SUPPORT_CONTACT = os.environ.get("X12_SUPPORT_CONTACT", "support@example.com")
+FIXTURES = os.environ.get("X12_FIXTURES") or os.path.join(os.path.dirname(__file__), "..", "fixtures")
+
 i32 = ctypes.c_int32
 p_i32 = ctypes.POINTER(ctypes.c_int32)
 p_u8 = ctypes.c_char_p  # bytes in, read only
+out_u8 = ctypes.c_void_p  # the caller's output buffer, or None
 
 lib.get_app_version.argtypes = [p_i32]
 lib.get_app_version.restype = i32
+
+lib.init_logger.argtypes = [p_u8, i32, i32]
+lib.init_logger.restype = i32
+lib.shutdown_logger.argtypes = []
+lib.shutdown_logger.restype = i32
+
+lib.build.argtypes = [p_u8, i32, ctypes.c_char_p, out_u8, i32, p_i32]
+lib.build.restype = i32
+
+# The text must go back through free_error, so keep the raw pointer.
+lib.get_error.argtypes = [i32]
+lib.get_error.restype = ctypes.c_void_p
+lib.free_error.argtypes = [ctypes.c_void_p]
+lib.free_error.restype = None
+
+
+def error_text(code):
+    """The text of a result code, released with free_error."""
+    pointer = lib.get_error(code)
+    assert pointer, "get_error returned NULL"
+    try:
+        return ctypes.string_at(pointer).decode("utf-8")
+    finally:
+        lib.free_error(pointer)
+
+
+def build(json, postfix=None):
+    """Calls build as a host does: once for the length, once with a buffer
+    of exactly that length. Returns (code, bytes or None)."""
+    length = i32(-1)
+    code = lib.build(json, len(json), postfix, None, 0, ctypes.byref(length))
+    if code != 1:
+        return code, None
+    buffer = ctypes.create_string_buffer(length.value)
+    again = i32(-1)
+    code = lib.build(json, len(json), postfix, buffer, length.value, ctypes.byref(again))
+    assert again.value == length.value
+    return code, buffer.raw
+
+
+def fixture(*parts):
+    with open(os.path.join(FIXTURES, *parts), "rb") as f:
+        return f.read()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace x12::text {
 namespace {
@@ -30,6 +31,20 @@ TEST(UnicodeText, DecodesAndReplacesInvalidSequences) {
     while (pos < c.bytes.size()) decoded.push_back(DecodeUtf8(c.bytes, pos));
     EXPECT_EQ(decoded, c.expected) << c.bytes;
   }
+}
+
+TEST(UnicodeText, ReplacesInvalidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"\r\n", "\r\n"},
+      {"a\xC3\xA9\xF0\x9F\x98\x80", "a\xC3\xA9\xF0\x9F\x98\x80"},
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"x\xC3", "x\xEF\xBF\xBD"},
+  };
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(ReplaceInvalidUtf8(bytes), expected) << bytes;
 }
 
 TEST(UnicodeText, CountsUtf16Units) {

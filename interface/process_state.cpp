@@ -1,0 +1,10 @@
+#include "interface/process_state.h"
+
+namespace x12 {
+
+ProcessState& TheProcessState() {
+  static ProcessState state;
+  return state;
+}
+
+}  // namespace x12

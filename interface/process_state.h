@@ -1,0 +1,30 @@
+// What the exported functions keep for the whole process between calls.
+// Members change under ProcessLock(); the log level is also read without it.
+// Each export keeps its state here, beside the log's.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "interface/log_file.h"
+
+namespace x12 {
+
+inline constexpr std::int32_t kLogOff = 2147483647;
+
+struct LogState {
+  std::optional<std::string> path;
+  LogFile writer;                             // closed while logging is off
+  std::atomic<std::int32_t> level{kLogOff};  // lines below this level are not written
+};
+
+struct ProcessState {
+  LogState log;
+};
+
+// The one instance, created empty when the library is loaded.
+ProcessState& TheProcessState();
+
+}  // namespace x12

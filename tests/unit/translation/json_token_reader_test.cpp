@@ -1,0 +1,498 @@
+#include "translation/json_token_reader.h"
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/failures.h"
+
+namespace x12 {
+namespace {
+
+using T = JsonTokenType;
+
+struct Token {
+  JsonTokenType type;
+  std::int32_t depth;
+  std::string text;  // decoded for strings and names, raw otherwise
+  bool operator==(const Token&) const = default;
+};
+
+// Every token of a document, or the failure text.
+struct Outcome {
+  std::vector<Token> tokens;
+  std::string error;  // empty: accepted
+  bool Accepted() const { return error.empty(); }
+};
+
+void Collect(JsonTokenReader& reader, std::vector<Token>& tokens) {
+  while (reader.Read()) {
+    const bool textual = reader.TokenType() == T::String || reader.TokenType() == T::PropertyName;
+    tokens.push_back({reader.TokenType(), reader.Depth(),
+                      textual ? reader.GetString() : std::string(reader.RawValue())});
+  }
+}
+
+Outcome ReadWhole(std::string_view doc) {
+  Outcome out;
+  try {
+    JsonTokenReader reader(doc, true);
+    Collect(reader, out.tokens);
+  } catch (const JsonError& e) {
+    out.error = e.what();
+  }
+  return out;
+}
+
+// Reads the document in blocks of `blockSize` bytes, carrying the unread
+// bytes and the state over to the next block, and growing the block when
+// one token does not fit, as a buffered reader would.
+Outcome ReadInBlocks(std::string_view doc, std::size_t blockSize) {
+  Outcome out;
+  try {
+    std::size_t used = 0;
+    JsonReaderState state;
+    for (;;) {
+      const std::size_t end = std::min(doc.size(), used + blockSize);
+      const bool final = end == doc.size();
+      JsonTokenReader reader(doc.substr(used, end - used), final, state);
+      Collect(reader, out.tokens);
+      if (final) break;
+      if (reader.BytesConsumed() == 0) blockSize *= 2;
+      used += reader.BytesConsumed();
+      state = reader.CurrentState();
+    }
+  } catch (const JsonError& e) {
+    out.error = e.what();
+  }
+  return out;
+}
+
+// simdjson, the oracle. Its depth limit counts the document level and lets an
+// innermost empty container through, so 65 gives our 64 nested containers.
+simdjson::error_code Oracle(std::string_view doc) {
+  static simdjson::dom::parser parser = [] {
+    simdjson::dom::parser p;
+    if (p.allocate(1 << 16, JsonTokenReader::kMaxDepth + 1) != simdjson::SUCCESS) std::abort();
+    return p;
+  }();
+  return parser.parse(simdjson::padded_string(doc)).error();
+}
+
+// simdjson also refuses numbers that no double or 64-bit integer holds, which
+// the grammar allows.
+bool BeyondOracleRange(const std::vector<Token>& tokens) {
+  for (const Token& token : tokens) {
+    if (token.type != T::Number) continue;
+    const std::string& s = token.text;
+    if (s.find_first_of(".eE") == std::string::npos) {
+      const char* last = s.data() + s.size();
+      std::int64_t i64;
+      std::uint64_t u64;
+      if (s[0] == '-' ? std::from_chars(s.data(), last, i64).ec != std::errc{}
+                      : std::from_chars(s.data(), last, u64).ec != std::errc{})
+        return true;
+    } else if (!std::isfinite(std::strtod(s.c_str(), nullptr))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Both accept, or both refuse; says why when they differ.
+::testing::AssertionResult AgreesWithOracle(std::string_view doc) {
+  const Outcome ours = ReadWhole(doc);
+  const simdjson::error_code theirs = Oracle(doc);
+  const bool theyAccept = theirs == simdjson::SUCCESS;
+  if (ours.Accepted() == theyAccept) return ::testing::AssertionSuccess();
+  if (ours.Accepted() && theirs == simdjson::NUMBER_ERROR &&
+      BeyondOracleRange(ours.tokens))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "document [" << doc << "]: ours "
+                                       << (ours.Accepted() ? "accepts" : "refuses: " + ours.error) << ", simdjson "
+                                       << simdjson::error_message(theirs);
+}
+
+std::string Nested(int levels, std::string_view inner) {
+  return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
+}
+
+TEST(JsonTokenReader, AcceptsAndRefusesAsSimdjson) {
+  struct Case {
+    std::string doc;
+    bool valid;
+  };
+  const Case cases[] = {
+      // Values and structure.
+      {"[]", true}, {"{}", true}, {"0", true}, {"-0", true}, {"\"\"", true}, {"true", true},
+      {"false", true}, {"null", true}, {" \t\r\n[ 1 , 2 ]\n", true}, {"{\"a\":{\"b\":[{}]}}", true},
+      {"[1,[2,[3]],{\"x\":null}]", true}, {"{\"a\":1,\"a\":2}", true},
+      {"", false}, {" ", false}, {"[", false}, {"]", false}, {"[1,]", false}, {"{\"a\":1,}", false},
+      {"[,1]", false}, {"{,}", false}, {"{\"a\"}", false}, {"{\"a\" 1}", false}, {"{\"a\":}", false},
+      {"{1:2}", false}, {"{a:1}", false}, {"{'a':1}", false}, {"[1 2]", false}, {"[1:2]", false},
+      {"{\"a\":1 \"b\":2}", false}, {"[}", false}, {"{]", false}, {"[]]", false}, {"[][]", false},
+      {"true false", false}, {"[] x", false}, {"[]\f", false}, {std::string("[]\0", 3), false},
+      {"\xEF\xBB\xBF[]", false}, {"/* c */ []", false}, {"[] // c", false}, {"[1]#", false},
+      // Literals.
+      {"tru", false}, {"truex", false}, {"nul", false}, {"nulll", false}, {"True", false},
+      {"NaN", false}, {"Infinity", false}, {"[-Infinity]", false}, {"undefined", false},
+      // Numbers.
+      {"1E5", true}, {"1e05", true}, {"0e0", true}, {"-1.5e-3", true}, {"1.0E+2", true},
+      {"1e-400", true}, {"[0,-0,10,0.0]", true},
+      {"01", false}, {"-01", false}, {"00", false}, {"-", false}, {"--1", false}, {"+1", false},
+      {"1.", false}, {"2.e3", false}, {".5", false}, {"1e", false}, {"1e+", false}, {"1e-", false},
+      {"0x10", false}, {"1.5.2", false}, {"[1e5e]", false}, {"[- 1]", false},
+      // Strings and escapes.
+      {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", true}, {"\"\\u0000\"", true}, {"\"\\u00e9\\u00E9\"", true},
+      {"\"\\ud83d\\ude00\"", true}, {"\"\\uDBFF\\uDFFF\"", true}, {"\"\x7F\"", true},
+      {"\"h\xC3\xA9llo \xE2\x82\xAC \xF0\x9F\x98\x80\"", true},
+      {"\"\\ud800\"", false}, {"\"\\udc00\"", false}, {"\"\\ud800\\u0041\"", false},
+      {"\"\\ud800x\"", false}, {"\"\\ud800\\n\"", false}, {"\"\\ud800\\ud800\"", false},
+      {"\"\\udc00\\ud800\"", false}, {"\"\\u12\"", false}, {"\"\\u00zz\"", false}, {"\"\\a\"", false},
+      {"\"\\x41\"", false}, {"\"\\U0041\"", false}, {"\"\\\"", false}, {"\"abc", false}, {"\"\t\"", false},
+      {"\"\n\"", false}, {"\"\x1F\"", false}, {std::string("\"a\0b\"", 5), false}, {"'a'", false},
+      // Ill-formed UTF-8 inside and outside strings.
+      {"\"\xC0\x80\"", false}, {"\"\xC1\xBF\"", false}, {"\"\xE0\x80\x80\"", false},
+      {"\"\xED\xA0\x80\"", false}, {"\"\xF4\x90\x80\x80\"", false}, {"\"\xF5\x80\x80\x80\"", false},
+      {"\"\x80\"", false}, {"\"\xC3\"", false}, {"\"\xE2\x82\"", false}, {"\"\xFF\"", false},
+      {"[\xC3\xA9]", false},
+      // Depth.
+      {Nested(63, "1"), true}, {Nested(64, "1"), true}, {Nested(64, ""), true}, {Nested(65, "1"), false},
+      {Nested(200, ""), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("document [" + c.doc + "]");
+    EXPECT_EQ(ReadWhole(c.doc).Accepted(), c.valid) << ReadWhole(c.doc).error;
+    EXPECT_TRUE(AgreesWithOracle(c.doc));
+  }
+}
+
+TEST(JsonTokenReader, DifferencesFromSimdjsonAreDeliberate) {
+  // The grammar allows numbers beyond what a double or a 64-bit integer holds.
+  for (const char* doc : {"1e400", "-1e400", "123456789012345678901234567890", "18446744073709551616",
+                          "-9223372036854775809"}) {
+    SCOPED_TRACE(doc);
+    EXPECT_TRUE(ReadWhole(doc).Accepted());
+    EXPECT_NE(Oracle(doc), simdjson::SUCCESS);
+  }
+  // simdjson lets an innermost empty container past its depth limit; we do not.
+  EXPECT_FALSE(ReadWhole(Nested(65, "")).Accepted());
+  EXPECT_EQ(Oracle(Nested(65, "")), simdjson::SUCCESS);
+}
+
+TEST(JsonTokenReader, TokensAndDepths) {
+  const Outcome out = ReadWhole(R"([{"a":"x","b":[1,true,{"c":null}],"d":{}},false])");
+  ASSERT_TRUE(out.Accepted()) << out.error;
+  const std::vector<Token> expected = {
+      {T::StartArray, 0, "["},   {T::StartObject, 1, "{"}, {T::PropertyName, 2, "a"}, {T::String, 2, "x"},
+      {T::PropertyName, 2, "b"}, {T::StartArray, 2, "["},  {T::Number, 3, "1"},       {T::True, 3, "true"},
+      {T::StartObject, 3, "{"},  {T::PropertyName, 4, "c"}, {T::Null, 4, "null"},     {T::EndObject, 3, "}"},
+      {T::EndArray, 2, "]"},     {T::PropertyName, 2, "d"}, {T::StartObject, 2, "{"}, {T::EndObject, 2, "}"},
+      {T::EndObject, 1, "}"},    {T::False, 1, "false"},    {T::EndArray, 0, "]"},
+  };
+  EXPECT_EQ(out.tokens, expected);
+
+  const Outcome scalar = ReadWhole("  -12.5e3  ");
+  ASSERT_TRUE(scalar.Accepted());
+  EXPECT_EQ(scalar.tokens, (std::vector<Token>{{T::Number, 0, "-12.5e3"}}));
+}
+
+TEST(JsonTokenReader, DecodesStringsAsSimdjson) {
+  const char* docs[] = {
+      R"("plain")",
+      R"("\"\\\/\b\f\n\r\t")",
+      R"("\u0041\u00e9\u20AC\ud83d\ude00")",
+      R"("a\u0000b")",
+      "\"mixed \xC3\xA9 and \\u00e9 \xF0\x9F\x98\x80 \\uD83D\\uDE00\"",
+      R"("\uFFFF\uFFFE\uE000")",
+  };
+  simdjson::dom::parser parser;
+  for (const char* doc : docs) {
+    SCOPED_TRACE(doc);
+    const Outcome out = ReadWhole(doc);
+    ASSERT_TRUE(out.Accepted()) << out.error;
+    ASSERT_EQ(out.tokens.size(), 1u);
+    std::string_view expected;
+    ASSERT_EQ(parser.parse(simdjson::padded_string(std::string_view(doc))).get(expected), simdjson::SUCCESS);
+    EXPECT_EQ(out.tokens[0].text, expected);
+  }
+  // Raw text keeps the escapes; names decode the same way.
+  JsonTokenReader reader(R"({"a\u0062":"\n"})", true);
+  ASSERT_TRUE(reader.Read());
+  ASSERT_TRUE(reader.Read());
+  EXPECT_EQ(reader.TokenType(), T::PropertyName);
+  EXPECT_EQ(reader.RawValue(), "a\\u0062");
+  EXPECT_TRUE(reader.ValueHasEscapes());
+  EXPECT_EQ(reader.GetString(), "ab");
+  ASSERT_TRUE(reader.Read());
+  EXPECT_EQ(reader.GetString(), "\n");
+}
+
+TEST(JsonTokenReader, FailureTexts) {
+  struct Case {
+    std::string doc;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "Unexpected end of JSON input"},
+      {"[1,", "Unexpected end of JSON input"},
+      {"{\"a\"", "Unexpected end of JSON input"},
+      {"\"abc", "Unexpected end of JSON input"},
+      {"[1,]", "Unexpected character ']' at offset 3"},
+      {"{\"a\":1,}", "Expected property name after ',' at offset 7"},
+      {"{\"a\":1 \"b\":2}", "Expected ',' or '}' after object member at offset 7"},
+      {"[1 2]", "Expected ',' or ']' after array element at offset 3"},
+      {"{1:2}", "Expected property name or '}' at offset 1"},
+      {"{\"a\" 1}", "Expected ':' after property name at offset 5"},
+      {"[] x", "Unexpected content after the JSON value at offset 3"},
+      {"\xEF\xBB\xBF[]", "Unexpected byte 0xEF at offset 0"},
+      {"[01]", "Invalid number at offset 1"},
+      {"[1.]", "Invalid number at offset 1"},
+      {"[nul]", "Invalid literal at offset 1"},
+      {"[\"\\q\"]", "Invalid escape sequence in string at offset 2"},
+      {"[\"ab\\ud800\"]", "Unpaired surrogate escape in string at offset 4"},
+      {"[\"\x01\"]", "Unescaped control character in string at offset 2"},
+      {"[\"\xC0\x80\"]", "Invalid UTF-8 in string at offset 2"},
+      {Nested(65, "1"), "JSON nesting deeper than 64 levels at offset 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("document [" + c.doc + "]");
+    EXPECT_EQ(ReadWhole(c.doc).error, c.error);
+  }
+}
+
+// Documents whose tokens straddle block boundaries in every possible way.
+const char* const kResumeDocs[] = {
+    R"([{"SegmentDelimiter":"~","ISA":{"A_1":"00","B_2":"  x  "}},-12.5e+3,true,null,false])",
+    "{\"n\\u00e9me\":\"\\ud83d\\ude00 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\",\"k\":[0,1e5,-0.25]}",
+    "  [ 1 , [ ] , { } , \"\\\"\\\\\" ]  ",
+    "12345",
+    "[1,2,]",
+    "{\"a\":\"\\ud800x\"}",
+    "[\"\xE2\x82\"]",
+    "[tru]",
+};
+
+TEST(JsonTokenReader, ResumesAcrossBlocksWithTheSameResult) {
+  for (const char* doc : kResumeDocs) {
+    SCOPED_TRACE(doc);
+    const Outcome whole = ReadWhole(doc);
+    for (std::size_t blockSize : {1u, 2u, 3u, 5u, 8u, 13u}) {
+      SCOPED_TRACE(blockSize);
+      const Outcome blocks = ReadInBlocks(doc, blockSize);
+      EXPECT_EQ(blocks.tokens, whole.tokens);
+      EXPECT_EQ(blocks.error, whole.error);
+    }
+  }
+}
+
+TEST(JsonTokenReader, GoesOnFromAStateSavedAfterAnyToken) {
+  for (const char* doc : kResumeDocs) {
+    SCOPED_TRACE(doc);
+    const Outcome whole = ReadWhole(doc);
+    const std::string_view all(doc);
+    for (std::size_t stop = 0; stop <= whole.tokens.size(); ++stop) {
+      Outcome resumed;
+      try {
+        JsonTokenReader first(all, true);
+        for (std::size_t k = 0; k < stop && first.Read(); ++k)
+          resumed.tokens.push_back({first.TokenType(), first.Depth(),
+                                    first.TokenType() == T::String || first.TokenType() == T::PropertyName
+                                        ? first.GetString()
+                                        : std::string(first.RawValue())});
+        JsonTokenReader second(all.substr(first.BytesConsumed()), true, first.CurrentState());
+        Collect(second, resumed.tokens);
+      } catch (const JsonError& e) {
+        resumed.error = e.what();
+      }
+      EXPECT_EQ(resumed.tokens, whole.tokens) << "stopped after " << stop;
+      EXPECT_EQ(resumed.error, whole.error) << "stopped after " << stop;
+    }
+  }
+}
+
+TEST(JsonTokenReader, IncompleteBlockWaitsForMoreBytes) {
+  // A number at the end of a non-final block may still go on.
+  JsonTokenReader reader("[12", false);
+  ASSERT_TRUE(reader.Read());
+  EXPECT_EQ(reader.TokenType(), T::StartArray);
+  EXPECT_FALSE(reader.Read());
+  EXPECT_EQ(reader.BytesConsumed(), 1u);
+  JsonTokenReader rest("12]", true, reader.CurrentState());
+  ASSERT_TRUE(rest.Read());
+  EXPECT_EQ(rest.RawValue(), "12");
+  ASSERT_TRUE(rest.Read());
+  EXPECT_EQ(rest.TokenType(), T::EndArray);
+  EXPECT_FALSE(rest.Read());
+  EXPECT_FALSE(rest.Read());
+}
+
+// Random documents, then the same documents mutated, truncated and spliced:
+// the tokenizer and simdjson must accept and refuse the same ones.
+class RandomJson {
+ public:
+  explicit RandomJson(std::uint32_t seed) : rng_(seed) {}
+
+  std::string Document() {
+    std::string out;
+    Value(out, 0);
+    return out;
+  }
+
+  std::string Mutate(std::string doc) {
+    static const std::string alphabet = "{}[]:,\"\\/ \t\n0123456789-+.eEtrufalsn\x01\x7F\xC3\xA9\xED\xF0\x80\xBF";
+    const int edits = 1 + Pick(3);
+    for (int k = 0; k < edits; ++k) {
+      const std::size_t at = doc.empty() ? 0 : Pick(static_cast<int>(doc.size()));
+      switch (Pick(6)) {
+        case 0:
+          if (!doc.empty()) doc[at] = alphabet[Pick(static_cast<int>(alphabet.size()))];
+          break;
+        case 1:
+          doc.insert(doc.begin() + static_cast<std::ptrdiff_t>(at), alphabet[Pick(static_cast<int>(alphabet.size()))]);
+          break;
+        case 2:
+          if (!doc.empty()) doc.erase(at, 1);
+          break;
+        case 3:
+          doc.resize(at);
+          break;
+        case 4:
+          if (!doc.empty()) doc[at] = static_cast<char>(Pick(256));
+          break;
+        default: {
+          const std::size_t from = doc.empty() ? 0 : Pick(static_cast<int>(doc.size()));
+          doc.insert(at, doc.substr(from, 1 + Pick(6)));
+          break;
+        }
+      }
+    }
+    return doc;
+  }
+
+  std::string Text() {
+    std::string out = "\"";
+    const int length = Pick(8);
+    for (int k = 0; k < length; ++k) {
+      switch (Pick(8)) {
+        case 0: out += "\\n"; break;
+        case 1: {
+          const int cp = Pick(0xF800);  // no surrogates
+          out += "\\u" + Hex(cp < 0xD800 ? cp : cp + 0x800);
+          break;
+        }
+        case 2: out += "\\u" + Hex(0xD800 + Pick(0x400)) + "\\u" + Hex(0xDC00 + Pick(0x400)); break;
+        case 3: out += "\xC3\xA9"; break;
+        case 4: out += "\xF0\x9F\x98\x80"; break;
+        case 5: out += "\\\""; break;
+        default: out += static_cast<char>('a' + Pick(26)); break;
+      }
+    }
+    return out + "\"";
+  }
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+ private:
+  static std::string Hex(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+  }
+
+  void Space(std::string& out) {
+    static const char* spaces[] = {"", "", "", " ", "\n", "\t ", "\r\n"};
+    out += spaces[Pick(7)];
+  }
+
+  void Value(std::string& out, int depth) {
+    Space(out);
+    const int kind = depth > 6 ? 2 + Pick(5) : Pick(7);
+    switch (kind) {
+      case 0:
+      case 1: {
+        const bool object = kind == 0;
+        out += object ? '{' : '[';
+        const int members = Pick(4);
+        for (int k = 0; k < members; ++k) {
+          if (k) out += ',';
+          if (object) {
+            Space(out);
+            out += Text();
+            Space(out);
+            out += ':';
+          }
+          Value(out, depth + 1);
+        }
+        Space(out);
+        out += object ? '}' : ']';
+        break;
+      }
+      case 2:
+      case 3: out += Text(); break;
+      case 4: {
+        static const char* numbers[] = {"0", "-0", "7", "-12", "3.25", "1e5", "2E-3", "-0.5e+2", "123456789"};
+        out += numbers[Pick(9)];
+        break;
+      }
+      case 5: {
+        static const char* literals[] = {"true", "false", "null"};
+        out += literals[Pick(3)];
+        break;
+      }
+      default: out += "{\"SegmentDelimiter\":\"~\",\"ISA\":{\"A_1\":\"00\"}}"; break;
+    }
+    Space(out);
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST(JsonTokenReader, RandomAndMutatedDocumentsAgreeWithSimdjson) {
+  RandomJson random(20240517);
+  int accepted = 0;
+  int refused = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const std::string doc = random.Document();
+    ASSERT_TRUE(ReadWhole(doc).Accepted()) << doc;
+    ASSERT_TRUE(AgreesWithOracle(doc));
+    for (int m = 0; m < 4; ++m) {
+      const std::string mutated = random.Mutate(doc);
+      ASSERT_TRUE(AgreesWithOracle(mutated));
+      (ReadWhole(mutated).Accepted() ? accepted : refused)++;
+      if (m == 0) {
+        // Blocks must not change the outcome.
+        const Outcome whole = ReadWhole(mutated);
+        const Outcome blocks = ReadInBlocks(mutated, 1 + random.Pick(7));
+        ASSERT_EQ(blocks.error, whole.error) << mutated;
+        ASSERT_EQ(blocks.tokens, whole.tokens) << mutated;
+      }
+    }
+  }
+  // The mutations must exercise both sides.
+  EXPECT_GT(accepted, 500);
+  EXPECT_GT(refused, 2000);
+}
+
+TEST(JsonTokenReader, RandomStringsDecodeAsSimdjson) {
+  RandomJson random(7);
+  simdjson::dom::parser parser;
+  for (int k = 0; k < 5000; ++k) {
+    const std::string doc = random.Text();
+    const Outcome out = ReadWhole(doc);
+    ASSERT_TRUE(out.Accepted()) << doc << ": " << out.error;
+    std::string_view expected;
+    ASSERT_EQ(parser.parse(simdjson::padded_string(doc)).get(expected), simdjson::SUCCESS) << doc;
+    ASSERT_EQ(out.tokens.at(0).text, expected) << doc;
+  }
+}
+
+}  // namespace
+}  // namespace x12

@@ -1,0 +1,191 @@
+#include "translation/base_writer.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "model/failures.h"
+#include "model/unicode_text.h"
+#include "translation/writer_helpers.h"
+
+namespace x12 {
+namespace {
+
+// Lengths cross the library's boundary as 32-bit counts of bytes.
+constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::int32_t>::max();
+
+bool IsIgnoredName(std::string_view name) noexcept {
+  return name == "Model" || name == "SegmentDelimiter" || name == "DataElementDelimiter";
+}
+
+}  // namespace
+
+BaseWriter::BaseWriter(std::string_view ediStream) : input_(ediStream) {
+  if (ediStream.data() == nullptr) throw ArgumentError("ediStream");
+}
+
+void BaseWriter::Start(std::optional<Separators> separators) {
+  separators_ = separators ? *separators : ReadSeparators();
+  ReadWithBomTest();
+  state_ = JsonReaderState{};
+  state_.offset = position_;
+}
+
+void BaseWriter::ReadWithBomTest() noexcept {
+  if (Unread().starts_with("\xEF\xBB\xBF")) position_ += 3;
+}
+
+char32_t BaseWriter::RepetitionSeparator() const {
+  if (!separators_.RepetitionDataElement) throw JsonError("Invalid repetition separator");
+  return *separators_.RepetitionDataElement;
+}
+
+char32_t BaseWriter::ComponentSeparator() const {
+  if (!separators_.ComponentDataElement) throw JsonError("Invalid component separator");
+  return *separators_.ComponentDataElement;
+}
+
+void BaseWriter::CheckLength(std::size_t extra) const {
+  if (extra > kMaxTextBytes - segment_.size())
+    throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+}
+
+void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
+  if (count <= 0) return;
+  const text::Utf8Char bytes = text::EncodeUtf8(separator);
+  const auto total = static_cast<std::uint64_t>(count) * bytes.size;
+  if (total > kMaxTextBytes) CheckLength(kMaxTextBytes + std::size_t{1});
+  CheckLength(static_cast<std::size_t>(total));
+  if (bytes.size == 1) {
+    segment_.append(static_cast<std::size_t>(count), bytes.bytes[0]);
+    return;
+  }
+  for (std::int64_t k = 0; k < count; ++k) segment_.append(bytes.View());
+}
+
+void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
+  const std::int32_t depth = reader.Depth();
+  // Names without escapes are read in place; the input outlives the writer.
+  std::string_view name = reader.RawValue();
+  if (reader.ValueHasEscapes()) {
+    nameBuffer_.clear();
+    reader.AppendString(nameBuffer_);
+    name = nameBuffer_;
+  }
+  lastName_ = name;
+  if (!InOpenSegment(depth)) {
+    const std::string_view tag = WriterHelpers::GetSegmentTag(name);
+    hasPendingTag_ = text::Utf16Length(tag) <= 3;
+    if (hasPendingTag_) {
+      // Element names inside the segment reuse the name buffer; keep the tag.
+      if (reader.ValueHasEscapes()) {
+        pendingTagBuffer_.assign(tag);
+        pendingTag_ = pendingTagBuffer_;
+      } else {
+        pendingTag_ = tag;
+      }
+    }
+    segmentDepth_ = 0;
+    compositeDepth_ = 0;
+    return;
+  }
+  if (depth == segmentDepth_ + 1) {
+    CheckLength(4);
+    text::AppendUtf8(segment_, separators_.DataElement);
+    separatorWritten_ = true;
+  }
+  if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
+  const std::int32_t position = WriterHelpers::GetElementPosition(name);
+  std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
+  const std::int64_t skipped = std::int64_t{position} - last - 1;
+  last = position;
+  if (skipped > 0)
+    AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+}
+
+void BaseWriter::OnStartObject(std::int32_t depth) {
+  if (!hasPendingTag_) return;
+  if (segmentDepth_ == 0 || depth == segmentDepth_) {
+    // A segment, or the next item of an array of the same segment.
+    segmentDepth_ = depth;
+    CheckLength(pendingTag_.size());
+    segment_.append(pendingTag_);
+  } else if (depth > segmentDepth_) {
+    if (compositeDepth_ == depth) {
+      // The next item of an array of composites.
+      const char32_t repetition = RepetitionSeparator();
+      CheckLength(4);
+      text::AppendUtf8(segment_, repetition);
+      separatorWritten_ = true;
+    }
+    compositeDepth_ = depth;
+  }
+}
+
+void BaseWriter::OnString(const JsonTokenReader& reader) {
+  if (!InOpenSegment(reader.Depth())) {
+    if (!lastName_.empty() && !IsIgnoredName(lastName_))
+      throw JsonError("Invalid JSON - property name " + std::string(lastName_) + " was not expected");
+    return;
+  }
+  if (!separatorWritten_) {
+    const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
+    CheckLength(4);
+    text::AppendUtf8(segment_, separator);
+  }
+  separatorWritten_ = false;
+  CheckLength(reader.RawValue().size());
+  reader.AppendString(segment_);
+}
+
+bool BaseWriter::Write() {
+  if (!separators_.Segment) throw ArgumentError("Separators.Segment");
+  segment_.clear();
+  JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
+  while (reader.Read()) {
+    const std::int32_t depth = reader.Depth();
+    switch (reader.TokenType()) {
+      case JsonTokenType::PropertyName:
+        OnPropertyName(reader);
+        break;
+      case JsonTokenType::StartObject:
+        OnStartObject(depth);
+        break;
+      case JsonTokenType::String:
+        OnString(reader);
+        break;
+      case JsonTokenType::EndObject:
+        if (segmentDepth_ != 0 && depth == segmentDepth_) {
+          CheckLength(4);
+          text::AppendUtf8(segment_, *separators_.Segment);
+          positions_.fill(0);
+          position_ += reader.BytesConsumed();
+          state_ = reader.CurrentState();
+          return true;
+        }
+        if (compositeDepth_ != 0 && depth == compositeDepth_) {
+          // The next composite counts its components from 1 again.
+          positions_[static_cast<std::size_t>(depth) + 1] = 0;
+        }
+        break;
+      default:
+        break;  // arrays, numbers, true, false and null write nothing
+    }
+  }
+  return false;
+}
+
+std::string BaseWriter::WriteToEnd(std::optional<std::string_view> postfix) {
+  std::string result;
+  const bool withPostfix = postfix && !postfix->empty();
+  while (Write()) {
+    const std::string_view segment = text::TrimStartWhiteSpace(segment_);
+    const std::size_t extra = segment.size() + (withPostfix ? postfix->size() : 0);
+    if (extra > kMaxTextBytes - result.size())
+      throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+    result.append(segment);
+    if (withPostfix) result.append(*postfix);
+  }
+  return result;
+}
+
+}  // namespace x12

@@ -1,0 +1,84 @@
+// Writes X12 text back from a translation JSON document, one segment per
+// Write, streaming the JSON in place: a member name that begins with a
+// segment tag opens a segment, the number in each member name gives the
+// element or component position, and the separators come from the head.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/separators.h"
+#include "translation/json_token_reader.h"
+
+namespace x12 {
+
+class BaseWriter {
+ public:
+  virtual ~BaseWriter() = default;
+  BaseWriter(const BaseWriter&) = delete;
+  BaseWriter& operator=(const BaseWriter&) = delete;
+
+  // Produces the next segment into SegmentText(); false when the document
+  // holds no further segment. After a failure the writer stays where the
+  // previous segment ended, so a later Write reads the same bytes again.
+  bool Write();
+  // The segment the last Write produced, with its terminator; valid until
+  // the next Write.
+  std::string_view SegmentText() const noexcept { return segment_; }
+  // All remaining segments, each without its leading white space and each
+  // followed by the postfix when there is one.
+  std::string WriteToEnd(std::optional<std::string_view> postfix);
+
+  const Separators& GetSeparators() const noexcept { return separators_; }
+
+ protected:
+  // `ediStream` is the whole document in the caller's memory, which must
+  // outlive the writer; a null data pointer means there is no stream.
+  explicit BaseWriter(std::string_view ediStream);
+  // The rest of construction, run by the derived constructor so that
+  // ReadSeparators reaches the derived class: take the given separators or
+  // read them, then test for a byte-order mark once more.
+  void Start(std::optional<Separators> separators);
+
+  virtual Separators ReadSeparators() = 0;
+
+  // Drops a UTF-8 byte-order mark at the head of the unread input.
+  void ReadWithBomTest() noexcept;
+  std::string_view Unread() const noexcept { return input_.substr(position_); }
+  std::size_t Position() const noexcept { return position_; }
+
+ private:
+  void OnPropertyName(const JsonTokenReader& reader);
+  void OnStartObject(std::int32_t depth);
+  void OnString(const JsonTokenReader& reader);
+  bool InOpenSegment(std::int32_t depth) const noexcept { return segmentDepth_ != 0 && depth > segmentDepth_; }
+  char32_t RepetitionSeparator() const;
+  char32_t ComponentSeparator() const;
+  void AppendSeparators(char32_t separator, std::int64_t count);
+  void CheckLength(std::size_t extra) const;
+
+  std::string_view input_;
+  std::size_t position_ = 0;  // where the last finished segment ended
+  JsonReaderState state_;     // the JSON reader's state at position_
+  Separators separators_;
+
+  // Views into the input, or into the buffers for names with escapes.
+  std::string_view pendingTag_;
+  bool hasPendingTag_ = false;
+  std::string_view lastName_;
+  std::string nameBuffer_;
+  std::string pendingTagBuffer_;
+  std::int32_t segmentDepth_ = 0;
+  std::int32_t compositeDepth_ = 0;
+  bool separatorWritten_ = false;
+  // Last position written per JSON depth (0 when none); depth never exceeds
+  // the tokenizer's limit.
+  std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
+  std::string segment_;
+};
+
+}  // namespace x12

@@ -1,0 +1,19 @@
+// How the X12 writer reads the member names of a translation JSON: the
+// segment tag before the first "_", the element position after it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace x12 {
+
+struct WriterHelpers {
+  // The text before the first "_"; the whole name when it has none or
+  // begins with one.
+  static std::string_view GetSegmentTag(std::string_view name) noexcept;
+  // The 32-bit integer after the first "_" (white space around it and a
+  // leading sign allowed); JsonError "Invalid element " + name otherwise.
+  static std::int32_t GetElementPosition(std::string_view name);
+};
+
+}  // namespace x12
