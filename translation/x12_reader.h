@@ -1,0 +1,24 @@
+// Reads one X12 input: finds the separators in its ISA and hands out its
+// segments.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "translation/base_reader.h"
+#include "translation/read_options.h"
+
+namespace x12 {
+
+class X12Reader : public BaseReader {
+ public:
+  // options may be null (defaults). Without preset separators they are read
+  // from the ISA here, so the ISA failures leave the constructor; the first
+  // ReadSegment then returns the ISA itself.
+  explicit X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options = nullptr);
+
+  void Dispose() override;
+  Separators ReadSeparators() override;
+};
+
+}  // namespace x12
