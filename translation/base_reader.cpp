@@ -7,18 +7,6 @@
 #include "translation/input_decoder.h"
 
 namespace x12 {
-namespace {
-
-// Most segments start with a printable ASCII tag; only others need decoding.
-inline std::string_view TrimLeadingWhiteSpace(std::string_view segment) noexcept {
-  if (!segment.empty()) {
-    const auto first = static_cast<unsigned char>(segment.front());
-    if (first > ' ' && first < 0x80) return segment;
-  }
-  return text::TrimStartWhiteSpace(segment);
-}
-
-}  // namespace
 
 BaseReader::BaseReader(std::optional<std::string_view> ediStream, std::optional<TextEncoding> encoding,
                        std::optional<std::int32_t> bufferSize, std::optional<x12::Separators> separators) {
@@ -31,6 +19,7 @@ BaseReader::BaseReader(std::optional<std::string_view> ediStream, std::optional<
 void BaseReader::Dispose() {
   text_ = {};
   position_ = 0;
+  maskStart_ = kNoMask;
   decoded_ = std::string();
 }
 
@@ -41,6 +30,7 @@ void BaseReader::EnsureSeparators() {
 void BaseReader::SetSeparators(const x12::Separators& separators) {
   separators_ = separators;
   terminatorLength_ = 0;
+  maskStart_ = kNoMask;
   if (separators.Segment) {
     const text::Utf8Char bytes = text::EncodeUtf8(*separators.Segment);
     std::memcpy(terminator_, bytes.bytes, bytes.size);
@@ -68,7 +58,16 @@ std::size_t BaseReader::FindTerminator(std::size_t from) const noexcept {
   return std::string_view::npos;
 }
 
-std::optional<std::string_view> BaseReader::ReadSegment() {
+// Most segments start with a printable ASCII tag; only others need decoding.
+std::string_view BaseReader::TrimLeadingWhiteSpace(std::string_view segment) noexcept {
+  if (!segment.empty()) {
+    const auto first = static_cast<unsigned char>(segment.front());
+    if (first > ' ' && first < 0x80) return segment;
+  }
+  return text::TrimStartWhiteSpace(segment);
+}
+
+std::optional<std::string_view> BaseReader::ReadSegmentSlow() {
   if (!separators_) throw ArgumentError("Separators");
   if (!separators_->Segment) throw ArgumentError("Separators.Segment");
   const std::size_t size = text_.size();

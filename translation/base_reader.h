@@ -4,9 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/separators.h"
 #include "translation/read_options.h"
@@ -39,7 +44,26 @@ class BaseReader {
   // space: a view into the input (or into the transcoded text). Absent at the
   // end of the input. Raises ArgumentError("Separators") without separators
   // and ArgumentError("Separators.Segment") without a terminator.
-  std::optional<std::string_view> ReadSegment();
+  std::optional<std::string_view> ReadSegment() {
+    // The common case inline: an ASCII terminator and a segment that starts
+    // with a printable ASCII character.
+    if (terminatorLength_ == 1 && position_ < text_.size()) [[likely]] {
+      const char* base = text_.data();
+      const std::size_t size = text_.size();
+      const std::size_t end = FindTerminatorByte(position_);
+      if (end != std::string_view::npos) [[likely]] {
+        const std::size_t start = position_;
+        std::size_t next = end + 1;
+        while (next < size && (base[next] == '\n' || base[next] == '\r')) ++next;
+        position_ = next;
+        const auto first = static_cast<unsigned char>(base[start]);
+        if (end > start && first > ' ' && first < 0x80) [[likely]]
+          return std::string_view(base + start, end - start);
+        return TrimLeadingWhiteSpace(std::string_view(base + start, end - start));
+      }
+    }
+    return ReadSegmentSlow();
+  }
 
   const std::optional<x12::Separators>& GetSeparators() const noexcept { return separators_; }
 
@@ -55,6 +79,40 @@ class BaseReader {
   std::int32_t BufferLength() const noexcept { return bufferLength_; }
 
  private:
+  // Offset of the next terminator byte at or after from, or npos; for a
+  // one-byte terminator. Segments are short, so one call to memchr each costs
+  // more than the search: 64 bytes are compared at once into a bit mask that
+  // serves the following segments too.
+  std::size_t FindTerminatorByte(std::size_t from) noexcept {
+    const std::size_t size = text_.size();
+#if defined(__SSE2__)
+    while (size - from >= 64) {
+      if (from < maskStart_ || from - maskStart_ >= 64) LoadMask(from);
+      const std::uint64_t bits = mask_ >> (from - maskStart_);
+      if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+      from = maskStart_ + 64;
+    }
+#endif
+    const void* hit = std::memchr(text_.data() + from, terminator_[0], size - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+               : std::string_view::npos;
+  }
+#if defined(__SSE2__)
+  void LoadMask(std::size_t from) noexcept {
+    const char* p = text_.data() + from;
+    const __m128i needle = _mm_set1_epi8(terminator_[0]);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+      mask |= static_cast<std::uint64_t>(bits) << (16 * i);
+    }
+    mask_ = mask;
+    maskStart_ = from;
+  }
+#endif
+  std::optional<std::string_view> ReadSegmentSlow();
+  static std::string_view TrimLeadingWhiteSpace(std::string_view segment) noexcept;
   void SetSeparators(const x12::Separators& separators);
   std::size_t FindTerminator(std::size_t from) const noexcept;
 
@@ -65,6 +123,10 @@ class BaseReader {
   std::optional<x12::Separators> separators_;
   char terminator_[4] = {};  // UTF-8 bytes of the segment terminator
   std::size_t terminatorLength_ = 0;
+  // Terminator bytes among the 64 bytes from maskStart_ (bit i: byte maskStart_ + i).
+  static constexpr std::size_t kNoMask = static_cast<std::size_t>(-1);
+  std::size_t maskStart_ = kNoMask;
+  std::uint64_t mask_ = 0;
 };
 
 }  // namespace x12

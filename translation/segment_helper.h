@@ -20,6 +20,16 @@ std::string_view GetTag(std::string_view segment, const Separators* separators, 
 
 inline std::string_view GetTag(std::string_view segment, const Separators& separators,
                                std::int32_t index) {
+  // The common case inline: an ASCII separator right after a two- or
+  // three-character tag.
+  if (separators.DataElement < 0x80 && separators.Segment && separators.ComponentDataElement &&
+      segment.size() > 3) [[likely]] {
+    const char c = static_cast<char>(separators.DataElement);
+    const bool early = segment[0] == c || segment[1] == c;
+    const bool at2 = segment[2] == c;
+    // One branch for both tag lengths: they alternate unpredictably.
+    if (!early && (at2 || segment[3] == c)) return std::string_view(segment.data(), at2 ? 2 : 3);
+  }
   return GetTag(segment, &separators, index);
 }
 

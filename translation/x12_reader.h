@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "translation/base_reader.h"
 #include "translation/read_options.h"
@@ -16,6 +18,10 @@ class X12Reader : public BaseReader {
   // from the ISA here, so the ISA failures leave the constructor; the first
   // ReadSegment then returns the ISA itself.
   explicit X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options = nullptr);
+  // Segments are views into the input: a temporary string would leave them dangling.
+  template <class T>
+    requires std::is_same_v<T, std::string>
+  X12Reader(T&& ediStream, const ReadOptions* options = nullptr) = delete;
 
   void Dispose() override;
   Separators ReadSeparators() override;

@@ -73,6 +73,24 @@ TEST(BaseReader, CutsSegmentsAtTheTerminator) {
   }
 }
 
+// Segments of every length from 0 to 300, some followed by line breaks,
+// cross the blocks in which terminators are searched at every offset.
+TEST(BaseReader, CutsSegmentsOfEveryLength) {
+  std::string input;
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; length <= 300; ++length) {
+    std::string segment(length, 'A');
+    if (length > 0) segment[length - 1] = static_cast<char>('0' + length % 10);
+    input += segment + "~" + (length % 3 == 0 ? "\n" : length % 3 == 1 ? "" : "\r\n\n");
+    expected.push_back(segment);
+  }
+  input += std::string(70, 'Z');  // a final segment without a terminator
+  expected.emplace_back(70, 'Z');
+  const ReadOptions options = Preset();
+  X12Reader reader(input, &options);
+  EXPECT_EQ(ReadAll(reader, input), expected);
+}
+
 TEST(BaseReader, MultiByteTerminators) {
   const CutCase cases[] = {
       {"two bytes", "A*1\u00A7B*2\u00A7\nC", {"A*1", "B*2", "C"}},

@@ -147,7 +147,9 @@ TEST(IsaSeparators, ReadsOrRefusesTheIsa) {
       EXPECT_EQ(e.Index, 0);
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(c.code, -1) << e.what();
-      if (c.failure) EXPECT_STREQ(e.what(), c.failure);
+      if (c.failure) {
+        EXPECT_STREQ(e.what(), c.failure);
+      }
     }
   }
 }
