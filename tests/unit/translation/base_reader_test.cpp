@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/failures.h"
+#include "translation/segment_helper.h"
 #include "translation/x12_reader.h"
 #include "x12_text.h"
 
@@ -117,6 +118,16 @@ TEST(BaseReader, ReadsAnInterchangeFromItsIsa) {
       "ST*837*0001*005010X222A1",    "SE*2*0001",
       "GE*1*1",                      "IEA*1*000000001"};
   EXPECT_EQ(ReadAll(reader, input), expected);
+}
+
+TEST(BaseReader, ReadsAnInterchangeWithMultiByteSeparators) {
+  const std::string isa = testing::Isa("\u00A6", "^", "00501", "\u2192", "\u00A7");
+  const std::string input = isa + "\nGS\u00A6HC\u00A6S\u00A7\r\nST\u00A6837\u00A6a\u2192b\u00A7SE";
+  X12Reader reader(input);
+  std::vector<std::string> tags;
+  while (auto segment = reader.ReadSegment())
+    tags.emplace_back(SegmentHelper::GetTag(*segment, *reader.GetSeparators(), 0));
+  EXPECT_EQ(tags, (std::vector<std::string>{"ISA", "GS", "ST", "SE"}));
 }
 
 TEST(BaseReader, RefusesMissingInputAndSeparators) {
