@@ -1,0 +1,132 @@
+// Base of the X12 readers: owns the input text and the separators and cuts
+// the text into segments at the segment terminator, in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "model/separators.h"
+#include "translation/read_options.h"
+
+namespace x12 {
+
+class BaseReader {
+ public:
+  // The reader reads this many characters of the input at a time unless the
+  // caller asks for more; it bounds the head in which the separators are found.
+  static constexpr std::int32_t kDefaultBufferSize = 1024;
+
+  // ediStream: the caller's bytes, read in place, which must outlive the
+  // reader; none raises ArgumentError("ediStream"). Without separators the
+  // derived constructor reads them (EnsureSeparators).
+  explicit BaseReader(std::optional<std::string_view> ediStream,
+                      std::optional<TextEncoding> encoding = std::nullopt,
+                      std::optional<std::int32_t> bufferSize = std::nullopt,
+                      std::optional<x12::Separators> separators = std::nullopt);
+  virtual ~BaseReader() = default;
+  BaseReader(const BaseReader&) = delete;
+  BaseReader& operator=(const BaseReader&) = delete;
+
+  // Releases the input; afterwards ReadSegment finds nothing more.
+  virtual void Dispose();
+  // Reads the separators from the head of the unread input.
+  virtual x12::Separators ReadSeparators() = 0;
+
+  // The next segment's text without its terminator and its leading white
+  // space: a view into the input (or into the transcoded text). Absent at the
+  // end of the input. Raises ArgumentError("Separators") without separators
+  // and ArgumentError("Separators.Segment") without a terminator.
+  std::optional<std::string_view> ReadSegment() {
+    // The common case inline: an ASCII terminator and a segment that starts
+    // with a printable ASCII character.
+    if (terminatorLength_ == 1 && position_ < text_.size()) [[likely]] {
+      const char* base = text_.data();
+      const std::size_t size = text_.size();
+      const std::size_t end = FindTerminatorByte(position_);
+      if (end != std::string_view::npos) [[likely]] {
+        const std::size_t start = position_;
+        std::size_t next = end + 1;
+        while (next < size && (base[next] == '\n' || base[next] == '\r')) ++next;
+        position_ = next;
+        const auto first = static_cast<unsigned char>(base[start]);
+        if (end > start && first > ' ' && first < 0x80) [[likely]]
+          return std::string_view(base + start, end - start);
+        return TrimLeadingWhiteSpace(std::string_view(base + start, end - start));
+      }
+    }
+    return ReadSegmentSlow();
+  }
+
+  const std::optional<x12::Separators>& GetSeparators() const noexcept { return separators_; }
+
+ protected:
+  // A base constructor cannot reach the override of ReadSeparators, so each
+  // derived constructor calls this last; it reads the separators when none
+  // were given.
+  void EnsureSeparators();
+
+  // The input text from the read position on.
+  std::string_view UnreadText() const noexcept { return text_.substr(position_); }
+  // Characters (UTF-16 units) read at a time: at least kDefaultBufferSize.
+  std::int32_t BufferLength() const noexcept { return bufferLength_; }
+
+ private:
+  // Offset of the next terminator byte at or after from, or npos; for a
+  // one-byte terminator. Segments are short, so one call to memchr each costs
+  // more than the search: 64 bytes are compared at once into a bit mask that
+  // serves the following segments too.
+  std::size_t FindTerminatorByte(std::size_t from) noexcept {
+    const std::size_t size = text_.size();
+#if defined(__SSE2__)
+    while (size - from >= 64) {
+      if (from < maskStart_ || from - maskStart_ >= 64) LoadMask(from);
+      const std::uint64_t bits = mask_ >> (from - maskStart_);
+      if (bits != 0) return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+      from = maskStart_ + 64;
+    }
+#endif
+    const void* hit = std::memchr(text_.data() + from, terminator_[0], size - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+               : std::string_view::npos;
+  }
+#if defined(__SSE2__)
+  void LoadMask(std::size_t from) noexcept {
+    const char* p = text_.data() + from;
+    const __m128i needle = _mm_set1_epi8(terminator_[0]);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+      mask |= static_cast<std::uint64_t>(bits) << (16 * i);
+    }
+    mask_ = mask;
+    maskStart_ = from;
+  }
+#endif
+  std::optional<std::string_view> ReadSegmentSlow();
+  static std::string_view TrimLeadingWhiteSpace(std::string_view segment) noexcept;
+  void SetSeparators(const x12::Separators& separators);
+  std::size_t FindTerminator(std::size_t from) const noexcept;
+
+  std::string decoded_;   // the transcoded text of a UTF-16 or UTF-32 input
+  std::string_view text_;
+  std::size_t position_ = 0;
+  std::int32_t bufferLength_ = kDefaultBufferSize;
+  std::optional<x12::Separators> separators_;
+  char terminator_[4] = {};  // UTF-8 bytes of the segment terminator
+  std::size_t terminatorLength_ = 0;
+  // Terminator bytes among the 64 bytes from maskStart_ (bit i: byte maskStart_ + i).
+  static constexpr std::size_t kNoMask = static_cast<std::size_t>(-1);
+  std::size_t maskStart_ = kNoMask;
+  std::uint64_t mask_ = 0;
+};
+
+}  // namespace x12
