@@ -21,7 +21,7 @@ TEST(EnvelopeModelTest, TextIsTheCompactForm) {
   EXPECT_EQ(kEnvelopeModel.size(), 7510u);
   EXPECT_EQ(kEnvelopeModel.find_first_of(" \t\r\n"), std::string_view::npos);
   EXPECT_EQ(kEnvelopeModel.substr(0, 10), "{\"Codes\":{");
-  EXPECT_EQ(kEnvelopeModel.substr(kEnvelopeModel.size() - 34), "},\"Rules\":null,\"OrdinalIndex\":44}");
+  EXPECT_TRUE(kEnvelopeModel.ends_with("}},\"Rules\":null,\"OrdinalIndex\":44}"));
 }
 
 struct CodeRow {
