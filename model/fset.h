@@ -1,0 +1,96 @@
+// A transaction-set model: its definitions, terms, messages and balancing
+// rules, the lookups every part of the library navigates it with, and the
+// matching of a segment against a candidate term. Also the built-in
+// envelope model (CreateInstance) and a reader's merged model.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/definitions.h"
+#include "model/ordered_map.h"
+#include "model/rule.h"
+#include "model/separators.h"
+#include "model/term.h"
+#include "model/term_table.h"
+
+namespace x12 {
+
+// What FSet::TryMatch gives for one candidate. The follow-up list is First
+// then Second: spans into the model's own child lists, valid until the
+// model changes (the next merge), so the parse state splices them into its
+// candidate list without building a list per segment.
+struct MatchResult {
+  bool Matched = false;
+  std::int32_t Ordinal = 0;  // the matched term; the candidate's when not matched
+  std::span<const std::int32_t> First;
+  std::span<const std::int32_t> Second;  // only for a loop member of an unordered group
+  std::size_t FollowUpCount() const noexcept { return First.size() + Second.size(); }
+};
+
+class FSet {
+ public:
+  FSet();
+
+  // The model file's tables, in the order the file lists their entries.
+  OrderedMap<std::int32_t, Code> Codes;  // keyed by element id
+  OrderedMap<std::int32_t, Element> Elements;
+  OrderedMap<std::int32_t, Composite> Composites;
+  OrderedMap<std::int32_t, Segment> Segments;
+  OrderedMap<std::int32_t, Group> Groups;
+  OrderedMap<std::string, Message> Messages;  // keyed by message key
+  TermTable Terms;                            // keyed by ordinal
+  std::vector<Rule> Rules;
+  std::int32_t OrdinalIndex = 0;  // raises the ordinals of a model merged after this one
+  std::string Format;             // never read from a file; "X12" on the envelope model
+
+  // Envelope segments by tag (compared exactly); only the envelope model fills them.
+  OrderedMap<std::string, std::int32_t> ControlHeaders;
+  OrderedMap<std::string, std::int32_t> ControlTrailers;
+
+  // A fresh envelope model of its own, bound from the built-in text, for
+  // "X12" only; any other name fails with "Can't load controls for format ...".
+  static std::unique_ptr<FSet> CreateInstance(std::string_view format);
+  void SetX12Headers();
+  // The ordinal of an envelope header or trailer segment; -1 and false when none.
+  bool TryGetFromControls(std::string_view tag, std::int32_t& ordinal) const noexcept;
+
+  // Lookups: each fails with std::runtime_error naming what it missed.
+  const Term& GetTerm(std::int32_t ordinal) const;
+  const Element& GetElement(std::int32_t id) const;
+  const Composite& GetComposite(std::int32_t id) const;
+  const Segment& GetSegment(std::int32_t id) const;
+  const Group& GetLoop(std::int32_t id) const;  // also fails when the group has no children
+  const Message& GetMessage(std::string_view key) const;
+  // The element's code list; empty when there is none. Never fails.
+  std::string_view GetCodeSet(std::int32_t id) const noexcept;
+  // The loop id of a loop term, or of the loop that holds the term.
+  std::optional<std::string_view> GetParentLoopId(std::int32_t ordinal) const;
+  bool IsTrigger(const Term& term) const;
+  // The segment ordinals at which each given term can begin.
+  std::vector<std::int32_t> GetSearchOrdinals(std::span<const std::int32_t> ordinals) const;
+  // The trigger of the loop that holds the term, or -1.
+  std::int32_t GetSeqOrdinal(std::int32_t ordinal) const;
+  // For an HL segment term: the HL trigger of the loop enclosing its loop, or -1.
+  std::int32_t GetHLParent(const Term& term) const;
+
+  // Whether the segment (text without terminator, tag included) stands at
+  // the candidate term, and which candidates follow a match.
+  MatchResult TryMatch(std::string_view segment, std::string_view tag, std::int32_t candidate,
+                       const Separators& separators) const;
+  // Whether the segment's identifying values suit the definition's code
+  // lists. Fails with ArgumentError("separators") without a component separator.
+  bool IsMatch(std::string_view segment, const Segment& definition, const Separators& separators) const;
+
+ private:
+  bool Fits(std::string_view segment, std::string_view tag, const Term& term,
+            const Separators& separators) const;
+};
+
+}  // namespace x12

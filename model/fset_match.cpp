@@ -1,0 +1,133 @@
+// Matching a segment against a candidate term. Runs for every segment and
+// every candidate ahead of the match: it cuts the segment in place, stops
+// after the third element and builds no text.
+#include <cstring>
+#include <string_view>
+
+#include "model/failures.h"
+#include "model/fset.h"
+#include "model/segment_helper.h"
+#include "model/unicode_text.h"
+
+namespace x12 {
+namespace {
+
+// A separator as the UTF-8 bytes it takes in the segment text.
+class Delimiter {
+ public:
+  explicit Delimiter(char32_t cp) noexcept : utf8_(text::EncodeUtf8(cp)) {}
+
+  std::size_t Find(std::string_view s, std::size_t from) const noexcept {
+    if (utf8_.size == 1) {
+      if (from >= s.size()) return std::string_view::npos;
+      const void* hit = std::memchr(s.data() + from, utf8_.bytes[0], s.size() - from);
+      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : std::string_view::npos;
+    }
+    return s.find(utf8_.View(), from);
+  }
+  std::size_t Size() const noexcept { return utf8_.size; }
+
+ private:
+  text::Utf8Char utf8_;
+};
+
+// The text of an element up to its first component separator.
+std::string_view FirstComponent(std::string_view element, const Delimiter& component) noexcept {
+  const std::size_t end = component.Find(element, 0);
+  return end == std::string_view::npos ? element : element.substr(0, end);
+}
+
+// Whether a segment text is exactly as long as a tag, counted in UTF-16 units.
+bool SameLength(std::string_view segment, std::string_view tag) noexcept {
+  const std::size_t units = text::Utf16Length(tag);
+  // A UTF-16 unit takes at most three bytes (four bytes make two units).
+  return segment.size() <= 3 * units && text::Utf16Length(segment) == units;
+}
+
+}  // namespace
+
+bool FSet::IsMatch(std::string_view segment, const Segment& definition, const Separators& separators) const {
+  if (definition.FC == 0 && definition.SC == 0) return true;
+  if (SameLength(segment, definition.Tag)) return true;
+  if (!separators.ComponentDataElement) throw ArgumentError("separators");
+
+  const Delimiter element(separators.DataElement);
+  const Delimiter component(*separators.ComponentDataElement);
+  // The first three elements, cut in place; missing ones stay empty.
+  std::string_view values[3];
+  std::size_t sep = element.Find(segment, 0);
+  for (int k = 0; k < 3 && sep != std::string_view::npos; ++k) {
+    const std::size_t start = sep + element.Size();
+    sep = element.Find(segment, start);
+    values[k] = segment.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+  }
+  const std::string_view first = FirstComponent(definition.Tag == "HL" ? values[2] : values[0], component);
+  const std::string_view second = FirstComponent(values[1], component);
+
+  if (!first.empty() && definition.FC != 0) {
+    const std::string_view list = GetCodeSet(definition.FC);
+    if (!list.empty() && !SegmentHelper::ContainsCode(list, first)) return false;
+  }
+  if (!second.empty() && definition.SC != 0) {
+    const std::string_view list = GetCodeSet(definition.SC);
+    if (!list.empty() && !SegmentHelper::IsCodeMatch(second, list, {})) return false;
+  }
+  return true;
+}
+
+bool FSet::Fits(std::string_view segment, std::string_view tag, const Term& term,
+                const Separators& separators) const {
+  const Segment& definition = GetSegment(term.Id);
+  return tag == definition.Tag && IsMatch(segment, definition, separators);
+}
+
+MatchResult FSet::TryMatch(std::string_view segment, std::string_view tag, std::int32_t candidate,
+                           const Separators& separators) const {
+  MatchResult result;
+  result.Ordinal = candidate;
+  const Term& term = GetTerm(candidate);
+  switch (term.T) {
+    case TermType::Segment:
+      result.Matched = Fits(segment, tag, term, separators);
+      break;
+    case TermType::Loop: {
+      const Group& loop = GetLoop(term.Id);
+      const std::int32_t trigger = loop.S.front();
+      if (Fits(segment, tag, GetTerm(trigger), separators)) {
+        result.Matched = true;
+        result.Ordinal = trigger;
+        result.First = std::span<const std::int32_t>(loop.S).subspan(1);
+      }
+      break;
+    }
+    case TermType::All: {
+      const Group& group = GetLoop(term.Id);
+      for (const std::int32_t member : group.S) {
+        const Term& m = GetTerm(member);
+        if (m.T == TermType::Segment) {
+          if (!Fits(segment, tag, m, separators)) continue;
+          result.Matched = true;
+          result.Ordinal = member;
+          result.First = group.S;
+          break;
+        }
+        if (m.T == TermType::Loop) {
+          const Group& loop = GetLoop(m.Id);
+          const std::int32_t trigger = loop.S.front();
+          if (!Fits(segment, tag, GetTerm(trigger), separators)) continue;
+          result.Matched = true;
+          result.Ordinal = trigger;
+          result.First = std::span<const std::int32_t>(loop.S).subspan(1);
+          result.Second = group.S;
+          break;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
+}
+
+}  // namespace x12

@@ -1,0 +1,59 @@
+#include "model/term_table.h"
+
+#include <algorithm>
+
+namespace x12 {
+
+std::pair<Term*, bool> TermTable::TryAdd(std::int32_t key, Term term) {
+  if (Term* existing = Find(key)) return {existing, false};
+  return {&Append(key, std::move(term)), true};
+}
+
+Term& TermTable::Put(std::int32_t key, Term term) {
+  if (Term* existing = Find(key)) {
+    *existing = std::move(term);
+    return *existing;
+  }
+  return Append(key, std::move(term));
+}
+
+void TermTable::Clear() noexcept {
+  entries_.clear();
+  direct_.clear();
+  sparse_.Clear();
+}
+
+Term& TermTable::Append(std::int32_t key, Term term) {
+  entries_.push_back(Entry{key, std::move(term)});
+  const auto slot = static_cast<std::uint32_t>(entries_.size());
+  const auto k = static_cast<std::uint32_t>(key);
+  // The direct index holds at most about twice as many slots as there are
+  // terms, and grows by doubling so that moving keys over stays rare.
+  if (k >= direct_.size()) {
+    const std::size_t limit = 2 * entries_.size() + 256;
+    const std::size_t size = std::max<std::size_t>(std::size_t{k} + 1, 2 * direct_.size());
+    if (size <= limit) GrowDirect(size);
+  }
+  if (k < direct_.size())
+    direct_[k] = slot;
+  else
+    sparse_.Put(key, slot);
+  return entries_.back().Value;
+}
+
+void TermTable::GrowDirect(std::size_t size) {
+  direct_.resize(size, 0);
+  if (sparse_.empty()) return;
+  // Keys that the larger index now covers move over from the hash index.
+  OrderedMap<std::int32_t, std::uint32_t> rest;
+  for (const auto& e : sparse_) {
+    const auto k = static_cast<std::uint32_t>(e.Key);
+    if (k < direct_.size())
+      direct_[k] = e.Value;
+    else
+      rest.Put(e.Key, e.Value);
+  }
+  sparse_ = std::move(rest);
+}
+
+}  // namespace x12

@@ -1,0 +1,59 @@
+// Helpers of the model tests: fixture files and finding terms by JSON name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/fset.h"
+#include "model/fset_context.h"
+
+namespace x12::testing {
+
+inline std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(X12_FIXTURES_DIR) + "/models/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::unique_ptr<FSet> LoadFixture(const std::string& name) {
+  auto model = FSetContext::FSet(ReadFixture(name));
+  if (!model) throw std::runtime_error("fixture " + name + " is null");
+  return model;
+}
+
+// The ordinal of the first term carrying the JSON name; fails the test when none does.
+inline std::int32_t OrdinalOf(const FSet& model, std::string_view name) {
+  for (const auto& e : model.Terms)
+    if (e.Value.D && *e.Value.D == name) return e.Key;
+  ADD_FAILURE() << "no term named " << name;
+  return 0;
+}
+
+// A separators set as the reader has it for "*", "~", ":" and "^".
+inline Separators StarSeparators() {
+  Separators s;
+  s.DataElement = U'*';
+  s.Segment = U'~';
+  s.ComponentDataElement = U':';
+  s.RepetitionDataElement = U'^';
+  return s;
+}
+
+// The message of a runtime_error thrown by f, or "" when none is thrown.
+template <class F>
+std::string FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace x12::testing
