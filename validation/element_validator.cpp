@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "model/segment_helper.h"
 #include "model/unicode_text.h"
 #include "validation/date_time_pattern.h"
 
@@ -9,42 +10,6 @@ namespace x12 {
 namespace {
 
 bool IsDigit(char32_t cp) noexcept { return text::IsDecimalDigit(cp); }
-
-// Whether ",value," occurs in the code list, letters compared by their
-// invariant upper case. Tries each code that starts after a comma, so the
-// framed text is never built.
-bool ContainsFramed(std::string_view codeList, std::string_view value) noexcept {
-  for (std::size_t comma = codeList.find(','); comma != std::string_view::npos;
-       comma = codeList.find(',', comma + 1)) {
-    std::size_t c = comma + 1;
-    std::size_t v = 0;
-    bool same = true;
-    while (v < value.size()) {
-      if (c >= codeList.size()) {
-        same = false;
-        break;
-      }
-      const unsigned char a = static_cast<unsigned char>(codeList[c]);
-      const unsigned char b = static_cast<unsigned char>(value[v]);
-      if (a < 0x80 && b < 0x80) {
-        if (text::ToUpperInvariant(a) != text::ToUpperInvariant(b)) {
-          same = false;
-          break;
-        }
-        ++c;
-        ++v;
-        continue;
-      }
-      if (text::ToUpperInvariant(text::DecodeUtf8(codeList, c)) !=
-          text::ToUpperInvariant(text::DecodeUtf8(value, v))) {
-        same = false;
-        break;
-      }
-    }
-    if (same && c < codeList.size() && codeList[c] == ',') return true;
-  }
-  return false;
-}
 
 bool OnlyCommas(std::string_view codeList) noexcept {
   return codeList.find_first_not_of(',') == std::string_view::npos;
@@ -59,7 +24,7 @@ std::int32_t ElementValidator::ValidateX12Type(std::string_view value, std::stri
   if (type.starts_with("X12_ID")) {
     if (codeList.empty()) return 0;
     if (OnlyCommas(codeList)) return ValidateAN(value, options);
-    return ContainsFramed(codeList, value) ? 0 : kNotInCodeList;
+    return SegmentHelper::ContainsCode(codeList, value) ? 0 : kNotInCodeList;
   }
   if (type == "X12_AN") return ValidateAN(value, options);
   if (type == "X12_R") return ValidateR(value, options);

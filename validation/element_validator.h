@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "model/definitions.h"
 #include "validation/validate_options.h"
 
 namespace x12 {
@@ -44,28 +43,14 @@ struct ElementValidator {
                                      std::int32_t max, const ValidateOptions& options) noexcept;
 
   // The same checks given the model's element definition, of which they
-  // read T (the type text), Min and Max.
-  template <class ElementDef>
-    requires requires(const ElementDef& e) { e.T; }
-  static std::int32_t ValidateX12Type(std::string_view value, const ElementDef& element,
+  // read T (the type text; empty checks nothing), Min and Max.
+  static std::int32_t ValidateX12Type(std::string_view value, const Element& element,
                                       const ValidateOptions& options, std::string_view codeList) {
-    return ValidateX12Type(value, TypeText(element.T), options, codeList);
+    return ValidateX12Type(value, element.T, options, codeList);
   }
-  template <class ElementDef>
-    requires requires(const ElementDef& e) { e.T; e.Min; e.Max; }
-  static std::int32_t ValidateLength(std::string_view value, const ElementDef& element,
+  static std::int32_t ValidateLength(std::string_view value, const Element& element,
                                      const ValidateOptions& options) noexcept {
-    return ValidateLength(value, TypeText(element.T), element.Min, element.Max, options);
-  }
-
- private:
-  // A definition without a type text checks nothing and counts every character.
-  template <class Text>
-  static std::string_view TypeText(const Text& type) noexcept {
-    if constexpr (requires { type.has_value(); })
-      return type ? std::string_view(*type) : std::string_view();
-    else
-      return std::string_view(type);
+    return ValidateLength(value, element.T, element.Min, element.Max, options);
   }
 };
 

@@ -247,12 +247,14 @@ TEST(ElementValidator, DatePeriodsOfD8AndRd8) {
     EXPECT_EQ(ElementValidator::ValidateDtp(c.value, c.qualifier, options), c.code) << c.qualifier << " " << c.value;
 }
 
-// The shape of the model's element definition that the checks read.
-struct ElementDef {
-  std::string T;
-  std::int32_t Min = 0;
-  std::int32_t Max = 0;
-};
+// An element definition of the model, as the checks read it.
+Element ElementDef(std::string type, std::int32_t min, std::int32_t max) {
+  Element element;
+  element.T = std::move(type);
+  element.Min = min;
+  element.Max = max;
+  return element;
+}
 
 TEST(ElementValidator, LengthCountsUtf16UnitsLeavingOutSignsAndTheMark) {
   struct Case {
@@ -286,32 +288,27 @@ TEST(ElementValidator, LengthCountsUtf16UnitsLeavingOutSignsAndTheMark) {
   };
   const ValidateOptions options;
   for (const auto& c : cases) {
-    const ElementDef def{c.type, 1, 3};
+    const Element def = ElementDef(c.type, 1, 3);
     EXPECT_EQ(ElementValidator::ValidateLength(c.value, def, options), c.code) << c.type << " " << c.value;
   }
 
-  const ElementDef unchecked{"X12_AN", 0, 0};
+  const Element unchecked = ElementDef("X12_AN", 0, 0);
   EXPECT_EQ(ElementValidator::ValidateLength("ABCDEFGHIJ", unchecked, options), 0);
   EXPECT_EQ(ElementValidator::ValidateLength("", unchecked, options), 0);
 
   ValidateOptions comma;
   comma.DecimalMark = U',';
-  const ElementDef decimal{"X12_R", 1, 3};
+  const Element decimal = ElementDef("X12_R", 1, 3);
   EXPECT_EQ(ElementValidator::ValidateLength("1,23", decimal, comma), 0);
   EXPECT_EQ(ElementValidator::ValidateLength("1.23", decimal, comma), 15);
 }
 
 TEST(ElementValidator, ElementDefinitionOverloadReadsTheTypeText) {
   const ValidateOptions options;
-  const ElementDef numeric{"X12_N0", 1, 5};
+  const Element numeric = ElementDef("X12_N0", 1, 5);
   EXPECT_EQ(ElementValidator::ValidateX12Type("1a", numeric, options, ""), 29);
-  struct OptionalTypeDef {
-    std::optional<std::string> T;
-    std::int32_t Min = 1;
-    std::int32_t Max = 2;
-  };
   // A definition without a type text checks nothing and counts every character.
-  const OptionalTypeDef untyped;
+  const Element untyped = ElementDef("", 1, 2);
   EXPECT_EQ(ElementValidator::ValidateX12Type("-1a", untyped, options, ""), 0);
   EXPECT_EQ(ElementValidator::ValidateLength("--1", untyped, options), 15);
 }
@@ -333,7 +330,7 @@ TEST(ElementValidator, AnyBytesGiveACodeNeverACrash) {
     options.TimeFormat = text(12);
     const std::string value = text(10);
     const std::string codes = text(16);
-    const ElementDef def{types[i % 7], static_cast<std::int32_t>(random() % 4), static_cast<std::int32_t>(random() % 8)};
+    const Element def = ElementDef(types[i % 7], static_cast<std::int32_t>(random() % 4), static_cast<std::int32_t>(random() % 8));
     const std::int32_t type = ElementValidator::ValidateX12Type(value, def, options, codes);
     const std::int32_t length = ElementValidator::ValidateLength(value, def, options);
     const std::int32_t period = ElementValidator::ValidateDtp(value, i % 2 ? "D8" : "RD8", options);
