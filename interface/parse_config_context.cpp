@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/failures.h"
+#include "model/strict_json.h"
 #include "model/unicode_text.h"
 
 namespace x12 {
@@ -14,11 +15,6 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 using simdjson::dom::object;
-
-// Nesting allowed: 64 objects or arrays. The reader counts the innermost
-// value as a level of its own, so it is given one more and empty containers
-// at level 65 are caught by the walk below.
-constexpr std::size_t kMaxNesting = 64;
 
 [[noreturn]] void Refuse(std::string_view key, const char* expected) {
   throw JsonError("The JSON value of \"" + std::string(key) + "\" is not " + expected + ".");
@@ -107,32 +103,6 @@ ParseConfig BindParseConfig(object members) {
 }
 
 // Levels of objects and arrays in value, itself included.
-std::size_t Nesting(element value) {
-  std::size_t inner = 0;
-  switch (value.type()) {
-    case element_type::OBJECT:
-      for (auto field : object(value)) inner = std::max(inner, Nesting(field.value));
-      return inner + 1;
-    case element_type::ARRAY:
-      for (element item : simdjson::dom::array(value)) inner = std::max(inner, Nesting(item));
-      return inner + 1;
-    default:
-      return 0;
-  }
-}
-
-// Parses the whole document; the element lives as long as the parser.
-element ParseDocument(simdjson::dom::parser& parser, std::string_view json) {
-  if (auto error = parser.allocate(std::max<std::size_t>(json.size(), 64), kMaxNesting + 1))
-    throw JsonError(simdjson::error_message(error));
-  element root;
-  const char* bytes = json.data() != nullptr ? json.data() : "";
-  if (auto error = parser.parse(bytes, json.size()).get(root))
-    throw JsonError(simdjson::error_message(error));
-  if (Nesting(root) > kMaxNesting) throw JsonError(simdjson::error_message(simdjson::DEPTH_ERROR));
-  return root;
-}
-
 constexpr std::string_view kDocument = "$";
 
 template <class T>
@@ -175,8 +145,8 @@ std::optional<std::string> Convert(element root) { return ReadText(root, kDocume
 template <class T>
   requires kParseConfigContextServes<T>
 T ParseConfigContext::Deserialize(std::string_view json) {
-  simdjson::dom::parser parser;
-  return Convert<T>(ParseDocument(parser, json));
+  StrictJsonParser parser;
+  return Convert<T>(parser.Parse(json));
 }
 
 template std::optional<ParseConfig> ParseConfigContext::Deserialize(std::string_view);

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "model/failures.h"
+#include "model/strict_json.h"
 #include "model/unicode_text.h"
 
 namespace x12 {
@@ -29,8 +30,6 @@ namespace {
 
 namespace dom = simdjson::dom;
 using simdjson::dom::element_type;
-
-constexpr std::size_t kMaxDepth = 64;
 
 // A member that does not bind; the path grows as the failure unwinds.
 struct BindFailure {
@@ -389,68 +388,21 @@ void BindModel(dom::object root, FSet& model) {
   }
 }
 
-// Containers nested in a value, counting the value itself.
-std::size_t DepthOf(dom::element e, std::size_t limit) {
-  std::size_t deepest = 0;
-  if (e.type() == element_type::ARRAY) {
-    for (dom::element item : Checked(e.get_array())) {
-      deepest = std::max(deepest, DepthOf(item, limit));
-      if (deepest >= limit) break;
-    }
-    return deepest + 1;
-  }
-  if (e.type() == element_type::OBJECT) {
-    for (dom::key_value_pair f : Checked(e.get_object())) {
-      deepest = std::max(deepest, DepthOf(f.value, limit));
-      if (deepest >= limit) break;
-    }
-    return deepest + 1;
-  }
-  return 0;
-}
-
-dom::parser& MakeParser(dom::parser& p, std::size_t depth) {
-  // The depth is fixed here; later growth of the parser keeps it.
-  if (p.max_depth() != depth) {
-    if (p.allocate(64 * 1024, depth) != simdjson::SUCCESS) throw std::bad_alloc();
-  }
-  return p;
-}
-
 // Parsers are kept per thread: every reader binds its models anew, and a
 // warm parser saves its allocations. A parser that grew past this is
 // dropped after use rather than kept for the thread's lifetime.
 constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
 
-dom::element Parse(std::string_view json, dom::parser& parser, std::optional<dom::parser>& deeper) {
-  dom::element root;
-  simdjson::error_code err = parser.parse(json.data(), json.size(), true).get(root);
-  if (err == simdjson::DEPTH_ERROR) {
-    // simdjson counts a scalar inside the innermost container as one more
-    // level; parse again one level deeper and count the containers.
-    MakeParser(deeper.emplace(), kMaxDepth + 1);
-    err = deeper->parse(json.data(), json.size(), true).get(root);
-    if (!err && DepthOf(root, kMaxDepth + 1) > kMaxDepth) err = simdjson::DEPTH_ERROR;
-  }
-  if (err == simdjson::MEMALLOC) throw std::bad_alloc();
-  if (err) throw JsonError(simdjson::error_message(err));
-  return root;
-}
-
 }  // namespace
 
 std::unique_ptr<x12::FSet> FSetContext::FSet(std::string_view json) {
-  static thread_local dom::parser parser;
-  MakeParser(parser, kMaxDepth);
+  static thread_local StrictJsonParser parser;
   struct Trim {
-    dom::parser& p;
-    ~Trim() {
-      if (p.capacity() > kKeepCapacity) p = dom::parser();
-    }
+    StrictJsonParser& p;
+    ~Trim() { p.TrimTo(kKeepCapacity); }
   } trim{parser};
 
-  std::optional<dom::parser> deeper;
-  const dom::element root = Parse(json, parser, deeper);
+  const dom::element root = parser.Parse(json);
   if (root.type() == element_type::NULL_VALUE) return nullptr;
   try {
     dom::object object;

@@ -8,14 +8,11 @@
 #include <string>
 
 #include "model/failures.h"
+#include "model/strict_json.h"
 #include "model/unicode_text.h"
 
 namespace x12 {
 namespace {
-
-constexpr std::size_t kMaxDepth = 64;
-
-[[noreturn]] void Fail(simdjson::error_code error) { throw JsonError(simdjson::error_message(error)); }
 
 [[noreturn]] void WrongType(std::string_view what) {
   throw JsonError("The JSON value could not be converted to " + std::string(what) + ".");
@@ -65,15 +62,8 @@ std::optional<TemplateMaps> BindMaps(simdjson::dom::element value) {
 }  // namespace
 
 std::optional<TemplateResolver> TemplateResolverContext::Deserialize(std::string_view json) {
-  // The parser would read past a byte-order mark into an error of its own
-  // kind; name it plainly instead.
-  if (json.substr(0, 3) == "\xEF\xBB\xBF")
-    throw JsonError("A byte-order mark is not allowed before the JSON value.");
-
-  simdjson::dom::parser parser;
-  if (const auto error = parser.allocate(std::max<std::size_t>(json.size(), 64), kMaxDepth)) Fail(error);
-  simdjson::dom::element root;
-  if (const auto error = parser.parse(json.data(), json.size()).get(root)) Fail(error);
+  StrictJsonParser parser;
+  const simdjson::dom::element root = parser.Parse(json);
 
   if (root.is_null()) return std::nullopt;
   simdjson::dom::object object;

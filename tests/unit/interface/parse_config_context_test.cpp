@@ -199,7 +199,8 @@ TEST(ParseConfigContext, MessagesNameTheKeyOrComeFromTheReader) {
     bomMessage = e.what();
   }
   EXPECT_NE(tapeMessage, "");
-  EXPECT_EQ(bomMessage, tapeMessage);  // a byte-order mark is plain malformed JSON
+  // A byte-order mark is malformed JSON here; the failure says so plainly.
+  EXPECT_EQ(bomMessage, "A byte-order mark is not allowed before the JSON value.");
 }
 
 TEST(ParseConfigContext, ServesTheNestedTypes) {
