@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "interface/log_file.h"
+#include "model/model_client.h"
 
 namespace x12 {
 
@@ -22,6 +24,9 @@ struct LogState {
 
 struct ProcessState {
   LogState log;
+  // Installed by "set_map" under the lock and replaced whole; a parse loads
+  // it without the lock and keeps the client it got for the whole call.
+  std::atomic<std::shared_ptr<IModelClient>> modelClient;
 };
 
 // The one instance, created empty when the library is loaded.
