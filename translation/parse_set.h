@@ -91,6 +91,7 @@ class ParseSet {
   }
 
   std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
+  std::int32_t highestIndex_ = 0;      // of the entries of Data
 };
 
 }  // namespace x12
