@@ -72,7 +72,8 @@ class ParseSet {
 
   // Merges a loaded message model into Format: entries already present win,
   // the loaded model's ordinals are raised past the models merged before,
-  // and its first message is filed under key.
+  // and its first message is filed under key. References into Format's
+  // tables (terms, definitions, rules) do not survive a merge.
   void MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key);
   // Adds offset to every ordinal, wrapping as 32-bit two's complement.
   static void OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) noexcept;

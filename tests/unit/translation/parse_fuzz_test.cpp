@@ -38,8 +38,10 @@ std::vector<std::string> Segments(const std::string& input) {
   return out;
 }
 
-// The invariants of one run over valid fixture models.
-void Check(const std::string& input, bool fixtureModels, std::shared_ptr<IModelClient> client) {
+// The invariants of one run over valid fixture models; adds the codes
+// recorded to seen.
+void Check(const std::string& input, bool fixtureModels, std::shared_ptr<IModelClient> client,
+           std::set<int>* seen = nullptr) {
   ParseSet set = testing::NewParseSet(std::move(client));
   testing::DriveOutcome outcome;
   try {
@@ -61,6 +63,7 @@ void Check(const std::string& input, bool fixtureModels, std::shared_ptr<IModelC
     previous = entry.Index;
   }
   for (const ErrorSet& e : set.Errors) {
+    if (seen) seen->insert(e.Code);
     ASSERT_GE(e.Index, 0);
     ASSERT_LE(e.Index, outcome.Segments + 1);
   }
@@ -120,18 +123,21 @@ std::string Mutate(const std::vector<std::string>& segments, std::mt19937& rng) 
 TEST(ParseFuzzTest, MutatedFixtureInputs) {
   auto client = testing::FixtureClient();
   std::mt19937 rng(20240115);
+  std::set<int> seen;
   for (const char* name : kInputs) {
     SCOPED_TRACE(name);
     const std::vector<std::string> segments = Segments(testing::ReadX12Fixture(name));
     for (int i = 0; i < 250; ++i) {
       const std::string input = Mutate(segments, rng);
-      Check(input, true, client);
+      Check(input, true, client, &seen);
       if (HasFatalFailure()) {
         ADD_FAILURE() << input;
         return;
       }
     }
   }
+  // The mutations reach every kind of parse error.
+  EXPECT_EQ(seen, (std::set<int>{102, 201, 202, 210, 211, 430, 431}));
 }
 
 // Segments of every fixture in random order after an ISA: envelope segments
