@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "model/message_context.h"
 #include "model/separators.h"
 
 namespace x12::SegmentHelper {
@@ -32,5 +34,17 @@ inline std::string_view GetTag(std::string_view segment, const Separators& separ
   }
   return GetTag(segment, &separators, index);
 }
+
+// The description of an ST segment (text as read, tag included): ST01 and
+// ST02 from the segment, the version from ST03 or else from GS08 of lastGs,
+// the agency from the version. A missing or empty ST01, or a missing ST02,
+// raises ParserException(index, 210); no version or an empty one (an empty
+// ST03 included) 211; any other failure, missing separators included, 212.
+MessageContext BuildContext(std::string_view segment, std::optional<std::string_view> lastGs,
+                            const Separators* separators, std::int32_t index, std::string_view model);
+
+// The agency of a version: "HIPAA" for a health-care guide suffix after the
+// sixth character, "VICS", "UCS" or "IAIABC" for those suffixes, else "ASC".
+std::string_view GetAgency(std::string_view version);
 
 }  // namespace x12::SegmentHelper

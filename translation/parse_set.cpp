@@ -1,0 +1,118 @@
+#include "translation/parse_set.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "model/async_helper.h"
+#include "model/failures.h"
+#include "model/fset_context.h"
+
+namespace x12 {
+namespace {
+
+std::string NotFound(const MessageContext& context) {
+  if (!context.Model.empty())
+    return "Format not found in Sardune for model=" + context.Model + " message=" + context.MessageId + ".";
+  return "Format not found in Sardune for format=" + context.Format + " agency=" + context.Agency +
+         " version=" + context.Version + " message=" + context.MessageId + ".";
+}
+
+}  // namespace
+
+void ParseSet::StartParsing(const MessageContext& context) {
+  if (!Format) throw ArgumentError("Format");
+  if (!_modelClient) throw ArgumentError("_modelClient");
+  const std::string key = context.GetId();
+  if (!Format->Messages.Contains(key)) {
+    const std::optional<std::string> bytes = AsyncHelper::RunSync([&] {
+      return _modelClient->GetFormat(context.Format, context.Agency, context.Version, context.MessageId,
+                                     context.Model);
+    });
+    if (!bytes || bytes->empty()) throw InvalidDataError(NotFound(context));
+    std::unique_ptr<FSet> loaded = FSetContext::FSet(*bytes);
+    if (!loaded || loaded->Messages.empty()) throw InvalidDataError(NotFound(context));
+    MergeFormat(std::move(loaded), key);
+  }
+  const Message& message = Format->GetMessage(key);
+  Candidates.assign(message.S.begin(), message.S.end());
+}
+
+ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,
+                            const Separators& separators) {
+  if (!Format) throw ArgumentError("Format");
+  const FSet& model = *Format;
+  std::int32_t control = -1;
+  if (Candidates.empty()) {
+    // Outside a transaction set only the envelope segments are known.
+    if (model.TryGetFromControls(tag, control)) {
+      AddToMap(index, control);
+      return {true, control};
+    }
+  } else {
+    for (std::size_t i = 0; i < Candidates.size(); ++i) {
+      const MatchResult match = model.TryMatch(segment, tag, Candidates[i], separators);
+      if (!match.Matched) continue;
+      // The follow-ups point into the model: splice before anything can merge.
+      Splice(i, match);
+      AddToMap(index, match.Ordinal);
+      return {true, match.Ordinal};
+    }
+    if (model.TryGetFromControls(tag, control)) {
+      // An envelope segment inside a set: its trailer is missing, reported
+      // at the segment before this one.
+      AddToMap(index, control);
+      AddError(WrappingAdd(index, -1), 202);
+      Candidates.clear();
+      return {true, control};
+    }
+  }
+  if (!ErrorsFull()) Errors.push_back(ErrorSet::ForSegment(WrappingAdd(index, 1), tag, 102, std::nullopt));
+  return {};
+}
+
+// The new list reads: follow-ups, the matched candidate, the candidates after it.
+void ParseSet::Splice(std::size_t matched, const MatchResult& match) {
+  const auto kept = Candidates.begin() + static_cast<std::ptrdiff_t>(matched);
+  if (match.FollowUpCount() == 0) {
+    Candidates.erase(Candidates.begin(), kept);
+    return;
+  }
+  spliced_.clear();
+  spliced_.insert(spliced_.end(), match.First.begin(), match.First.end());
+  spliced_.insert(spliced_.end(), match.Second.begin(), match.Second.end());
+  spliced_.insert(spliced_.end(), kept, Candidates.end());
+  Candidates.swap(spliced_);
+}
+
+void ParseSet::AddError(std::int32_t index, std::int32_t code) {
+  if (ErrorsFull()) return;
+  Errors.push_back(ErrorSet::Envelope(WrappingAdd(index, 1), code));
+}
+
+void ParseSet::AddError(std::int32_t index, std::string message, std::int32_t code) {
+  if (ErrorsFull()) return;
+  ErrorSet error;
+  error.Index = WrappingAdd(index, 1);
+  error.Code = code;
+  error.Message = std::move(message);
+  Errors.push_back(std::move(error));
+}
+
+void ParseSet::AddToMap(std::int32_t index, std::int32_t ordinal) {
+  if (!Data) {
+    Data.emplace();
+    Data->reserve(512);
+  }
+  std::vector<SegmentOrdinal>& data = *Data;
+  // The reader's indexes only grow, so an index above all before is new;
+  // only another caller pays for a search.
+  if (!data.empty() && index <= highestIndex_ &&
+      std::any_of(data.begin(), data.end(), [&](const SegmentOrdinal& e) { return e.Index == index; }))
+    throw std::runtime_error("Segment ordinal " + std::to_string(ordinal) + " is duplicate.");
+  if (data.empty() || index > highestIndex_) highestIndex_ = index;
+  data.push_back({index, ordinal});
+}
+
+}  // namespace x12

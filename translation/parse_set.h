@@ -1,0 +1,98 @@
+// The parse state of one reader: the merged model (envelope plus every
+// message model met so far), the candidate terms of the next segment, the
+// term each segment matched and the parse errors recorded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/fset.h"
+#include "model/message_context.h"
+#include "model/model_client.h"
+#include "model/separators.h"
+#include "translation/error_set.h"
+
+namespace x12 {
+
+// One entry of ParseSet::Data: the segment at Index (0-based) is the term Ordinal.
+struct SegmentOrdinal {
+  std::int32_t Index = 0;
+  std::int32_t Ordinal = 0;
+  friend bool operator==(const SegmentOrdinal&, const SegmentOrdinal&) = default;
+};
+
+// What Parse gives for one segment; Ordinal is 0 when not matched.
+struct ParseResult {
+  bool Matched = false;
+  std::int32_t Ordinal = 0;
+  friend bool operator==(const ParseResult&, const ParseResult&) = default;
+};
+
+class ParseSet {
+ public:
+  // The terms the next segment may be, in the order they are tried. Empty
+  // also stands for "no list" (outside a transaction set): the reader drops
+  // the list with clear(), which keeps its capacity for the next set.
+  std::vector<std::int32_t> Candidates;
+  // The installed model source, shared with whoever installed it.
+  std::shared_ptr<IModelClient> _modelClient;
+  // The merged model; the reader starts it as FSet::CreateInstance("X12").
+  std::unique_ptr<FSet> Format;
+  // Segment index to term ordinal, in the order recorded (indexes grow).
+  // Absent until the first entry.
+  std::optional<std::vector<SegmentOrdinal>> Data;
+  // The recorded parse errors, in the order recorded.
+  std::vector<ErrorSet> Errors;
+  // A new error is recorded only while Errors holds no more than this many,
+  // so the list can end with MaxErrors + 1 entries.
+  std::int32_t MaxErrors = 0;
+
+  // Makes sure the message model of the context is merged (asking the model
+  // client only the first time its key occurs), then restarts Candidates
+  // from the message's top-level terms. No model, or one without messages,
+  // raises InvalidDataError with the not-found text; the client's and the
+  // binding's failures propagate as they are.
+  void StartParsing(const MessageContext& context);
+
+  // Matches the segment (text without terminator, tag included) against the
+  // candidates, records the term in Data, or records 102 / 202. The model's
+  // lookup failures propagate.
+  ParseResult Parse(std::int32_t index, std::string_view segment, std::string_view tag,
+                    const Separators& separators);
+
+  // Records the catalogue error of the code at 1-based position index + 1.
+  void AddError(std::int32_t index, std::int32_t code);
+  // Records a failure with its own text at 1-based position index + 1.
+  void AddError(std::int32_t index, std::string message, std::int32_t code);
+
+  // Merges a loaded message model into Format: entries already present win,
+  // the loaded model's ordinals are raised past the models merged before,
+  // and its first message is filed under key. References into Format's
+  // tables (terms, definitions, rules) do not survive a merge.
+  void MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key);
+  // Adds offset to every ordinal, wrapping as 32-bit two's complement.
+  static void OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) noexcept;
+  // Records that the segment at index is the term ordinal; an index already
+  // recorded fails with "Segment ordinal <ordinal> is duplicate.".
+  void AddToMap(std::int32_t index, std::int32_t ordinal);
+
+ private:
+  bool ErrorsFull() const noexcept {
+    return static_cast<std::int64_t>(Errors.size()) > static_cast<std::int64_t>(MaxErrors);
+  }
+  void Splice(std::size_t matched, const MatchResult& match);
+  // Ordinals and indexes from the input may be any 32-bit value: they wrap.
+  static std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+  }
+
+  std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
+  std::int32_t highestIndex_ = 0;      // of the entries of Data
+};
+
+}  // namespace x12
