@@ -50,7 +50,9 @@ struct Message {
   std::string Version;
   std::optional<std::string> Model;  // copied into the translation JSON's "Model"
   std::string Type;
-  std::vector<std::int32_t> S;  // top-level term ordinals: where matching starts
+  // Top-level term ordinals, where matching starts; a message without them
+  // cannot be read.
+  std::optional<std::vector<std::int32_t>> S;
 };
 
 }  // namespace x12

@@ -284,8 +284,8 @@ Message BindMessage(dom::element e) {
         ReadText(f.value, m.Model);
       else if (k == "Type")
         ReadText(f.value, m.Type);
-      else if (k == "S")
-        ReadInts(f.value, m.S);
+      else if (k == "S" && !f.value.is_null())
+        ReadInts(f.value, m.S.emplace());
     });
   }
   return m;

@@ -36,7 +36,8 @@ void ParseSet::StartParsing(const MessageContext& context) {
     MergeFormat(std::move(loaded), key);
   }
   const Message& message = Format->GetMessage(key);
-  Candidates.assign(message.S.begin(), message.S.end());
+  if (!message.S) throw std::runtime_error("Message " + key + " lists no terms.");
+  Candidates.assign(message.S->begin(), message.S->end());
 }
 
 ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,

@@ -62,7 +62,7 @@ void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
   // Every message goes under the requested key, so only the first one stays.
   if (!loaded->Messages.empty() && !into.Messages.Contains(key)) {
     Message& first = loaded->Messages.Entries().front().Value;
-    raiseChildren(first);
+    if (raise && first.S) OffsetSeq(*first.S, offset);
     into.Messages.TryAdd(std::string(key), std::move(first));
   }
 

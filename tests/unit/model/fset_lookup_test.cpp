@@ -73,7 +73,7 @@ TEST(SearchOrdinalsTest, GivesWhereEachTermBegins) {
                            "N1_Name", "DTM_DateTimeReference", "NTE_Note", "MSG_MessageText",
                            "CTT_TransactionTotals", "SE_TransactionSetTrailer"})
     expected.push_back(OrdinalOf(*m, name));
-  EXPECT_EQ(m->GetSearchOrdinals(message.S), expected);
+  EXPECT_EQ(m->GetSearchOrdinals(*message.S), expected);
 
   const std::int32_t loop = OrdinalOf(*m, "Loop_N1");
   const std::int32_t n1 = OrdinalOf(*m, "N1_Name");

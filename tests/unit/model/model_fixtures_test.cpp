@@ -47,7 +47,8 @@ TEST(ModelFixturesTest, KeepTheModelInvariants) {
     const auto m = testing::LoadFixture(f.file);
     ASSERT_EQ(m->Messages.size(), 1u);
     EXPECT_EQ(m->Messages.Entries()[0].Key, f.key);
-    EXPECT_FALSE(m->GetMessage(f.key).S.empty());
+    ASSERT_TRUE(m->GetMessage(f.key).S);
+    EXPECT_FALSE(m->GetMessage(f.key).S->empty());
 
     std::int32_t highest = 0;
     for (const auto& e : m->Terms) {

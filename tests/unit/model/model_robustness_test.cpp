@@ -45,7 +45,7 @@ TEST(BrokenModelTest, LookupsNameTheBreak) {
        [](const FSet& m) { m.TryMatch("A*1", "A", 100, kSeparators); }, "No segment defined for id = 4"},
       // A message listing a term that does not exist.
       {R"({"Messages":{"k":{"S":[100,101]}},"Terms":{"100":{"O":100,"T":5,"Id":1}}})",
-       [](const FSet& m) { m.GetSearchOrdinals(m.GetMessage("k").S); }, "No term defined for id = 101"},
+       [](const FSet& m) { m.GetSearchOrdinals(m.GetMessage("k").S.value()); }, "No term defined for id = 101"},
       // An unordered group whose member is a group without children.
       {R"({"Terms":{"100":{"O":100,"T":7,"Id":9},"101":{"O":101,"T":6,"Id":8,"PId":100}},
           "Groups":{"9":{"Tag":"G","S":[101]},"8":{"Tag":"L","S":null}}})",
@@ -85,7 +85,7 @@ void Walk(const FSet& m) {
       guarded([&] { m.TryMatch(seg, seg.substr(0, seg.find('*')), o, kSeparators); });
     }
   }
-  for (const auto& e : m.Messages) guarded([&] { m.GetSearchOrdinals(e.Value.S); });
+  for (const auto& e : m.Messages) guarded([&] { m.GetSearchOrdinals(e.Value.S.value_or(std::vector<std::int32_t>{})); });
   for (const auto& e : m.Segments) guarded([&] { m.IsMatch("X*00*01*02", e.Value, kSeparators); });
   for (const Rule& r : m.Rules) {
     Rule copy = r;

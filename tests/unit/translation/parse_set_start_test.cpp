@@ -34,7 +34,7 @@ TEST(StartParsingTest, AsksOncePerKeyAndRestartsFromTheMessageTerms) {
   set.StartParsing(po);
   ASSERT_EQ(client->Requests.size(), 1u);
   EXPECT_EQ(client->Requests[0], (FakeModelClient::Request{"X12", "ASC", "004010", "850", ""}));
-  const std::vector<std::int32_t> top(set.Format->GetMessage("850_004010ASCX12").S);
+  const std::vector<std::int32_t> top = set.Format->GetMessage("850_004010ASCX12").S.value();
   EXPECT_EQ(set.Candidates, top);
 
   // Narrow the list as a set in progress does, then open the same key again.
@@ -180,6 +180,30 @@ TEST(StartParsingTest, ASecondSetOfTheSameKeyLoadsNothing) {
                                       "ST_TransactionSetHeader", "BEG_BeginningSegmentForPurchaseOrder",
                                       "N1_Name", "PO1_BaselineItemData", "SE_TransactionSetTrailer", "GE",
                                       "IEA"}));
+}
+
+}  // namespace
+}  // namespace x12
+
+namespace x12 {
+namespace {
+
+TEST(StartParsingTest, AMessageWithoutTermsFailsTheLoadButAnEmptyListIsKept) {
+  const std::string withoutTerms = R"({"Messages":{"m":{"Format":"X12","S":null}},"OrdinalIndex":100})";
+  auto client = std::make_shared<testing::FakeModelClient>();
+  client->Answers["850"] = withoutTerms;
+  ParseSet set = testing::NewParseSet(client);
+  try {
+    set.StartParsing(Context("850", "004010", "ASC"));
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Message 850_004010ASCX12 lists no terms.");
+  }
+
+  client->Answers["850"] = R"({"Messages":{"m":{"S":[]}},"OrdinalIndex":100})";
+  ParseSet empty = testing::NewParseSet(client);
+  empty.StartParsing(Context("850", "004010", "ASC"));
+  EXPECT_TRUE(empty.Candidates.empty());
 }
 
 }  // namespace
