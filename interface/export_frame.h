@@ -18,6 +18,8 @@ inline constexpr std::int32_t kMissingInput = 611;
 inline constexpr std::int32_t kLoggerFailed = 612;
 inline constexpr std::int32_t kNegativeCapacity = 614;
 inline constexpr std::int32_t kNothingToReturn = 624;
+inline constexpr std::int32_t kResultLengthMismatch = 625;
+inline constexpr std::int32_t kNoMergeSession = 626;
 inline constexpr std::int32_t kMissingOutput = 627;
 inline constexpr std::int32_t kInvalidJson = 637;
 }  // namespace codes

@@ -27,6 +27,15 @@ lib.shutdown_logger.restype = i32
 lib.build.argtypes = [p_u8, i32, ctypes.c_char_p, out_u8, i32, p_i32]
 lib.build.restype = i32
 
+lib.start_merge.argtypes = [p_u8, i32]
+lib.start_merge.restype = i32
+lib.merge.argtypes = [p_i32]
+lib.merge.restype = i32
+lib.get_result.argtypes = [out_u8, i32]
+lib.get_result.restype = i32
+lib.clear_cache.argtypes = []
+lib.clear_cache.restype = i32
+
 # The text must go back through free_error, so keep the raw pointer.
 lib.get_error.argtypes = [i32]
 lib.get_error.restype = ctypes.c_void_p
@@ -56,6 +65,37 @@ def build(json, postfix=None):
     code = lib.build(json, len(json), postfix, buffer, length.value, ctypes.byref(again))
     assert again.value == length.value
     return code, buffer.raw
+
+
+def merge():
+    """Calls merge; returns (code, length)."""
+    length = i32(-1)
+    code = lib.merge(ctypes.byref(length))
+    return code, length.value
+
+
+def get_result(length):
+    """Calls get_result with a buffer of `length` bytes; returns (code,
+    the buffer's bytes)."""
+    buffer = ctypes.create_string_buffer(b"#" * length, length)
+    return lib.get_result(buffer, length), buffer.raw
+
+
+def merge_all(json):
+    """Runs a merge session over `json` as a host does, fetching each
+    segment with its exact length. Returns (the code of the call that ended
+    or broke off the session, the segments). `json` must stay referenced
+    while the session runs: the library reads it in place."""
+    code = lib.start_merge(json, len(json))
+    segments = []
+    while code == 0:
+        code, length = merge()
+        if code != 0 or length == 0:
+            break
+        code, part = get_result(length)
+        if code == 0:
+            segments.append(part)
+    return code, segments
 
 
 def fixture(*parts):
