@@ -12,6 +12,7 @@
 
 #include "interface/log_file.h"
 #include "model/model_client.h"
+#include "model/shared_slot.h"
 
 namespace x12 {
 
@@ -30,16 +31,16 @@ struct ProcessState {
   LogState log;
   // Installed by "set_map" under the lock and replaced whole; a parse loads
   // it without the lock and keeps the client it got for the whole call.
-  std::atomic<std::shared_ptr<IModelClient>> modelClient;
+  SharedSlot<IModelClient> modelClient;
 
   // The sessions and the result buffer are replaced whole, through atomic
   // stores: "split" and "merge" load and replace them without the lock, so
   // a call keeps alive what it loaded even when another thread drops it.
   // A session serialises the calls on it with its own mutex.
-  std::atomic<std::shared_ptr<SplitSession>> splitSession;
-  std::atomic<std::shared_ptr<MergeSession>> mergeSession;
+  SharedSlot<SplitSession> splitSession;
+  SharedSlot<MergeSession> mergeSession;
   // The latest part of "split" or "merge", exactly its size (result_buffer.h).
-  std::atomic<std::shared_ptr<const std::vector<std::uint8_t>>> result;
+  SharedSlot<const std::vector<std::uint8_t>> result;
 };
 
 // The one instance, created empty when the library is loaded.

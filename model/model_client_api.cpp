@@ -11,14 +11,15 @@
 #include "model/http_status_name.h"
 #include "model/process_lock.h"
 #include "model/query_component.h"
+#include "model/shared_slot.h"
 
 namespace x12 {
 namespace {
 
 // Replaced whole under the process lock, read without it: a request keeps
 // the client it loaded alive until it ends.
-std::atomic<std::shared_ptr<HttpClient>>& SharedHttpClient() {
-  static std::atomic<std::shared_ptr<HttpClient>> client;
+SharedSlot<HttpClient>& SharedHttpClient() {
+  static SharedSlot<HttpClient> client;
   return client;
 }
 
