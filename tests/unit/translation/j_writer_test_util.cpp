@@ -30,13 +30,15 @@ void AppendCanonical(std::string& out, simdjson::dom::element e, std::string_vie
     case simdjson::dom::element_type::OBJECT: {
       out += '{';
       bool first = true;
-      for (const auto field : e.get_object().value()) {
+      const simdjson::dom::object object = e.get_object().value();  // kept: the loop must not iterate a temporary
+      for (const auto field : object) {
         if (!first) out += ',';
         first = false;
         AppendCanonicalString(out, field.key);
         out += ':';
         if (!cut.empty() && field.key == cut && field.value.is_array() && items != nullptr) {
-          for (const auto item : field.value.get_array().value()) items->push_back(Canonical(item));
+          const simdjson::dom::array array = field.value.get_array().value();
+          for (const auto item : array) items->push_back(Canonical(item));
           out += "[]";
         } else {
           AppendCanonical(out, field.value, cut, items);
@@ -48,7 +50,8 @@ void AppendCanonical(std::string& out, simdjson::dom::element e, std::string_vie
     case simdjson::dom::element_type::ARRAY: {
       out += '[';
       bool first = true;
-      for (const auto item : e.get_array().value()) {
+      const simdjson::dom::array array = e.get_array().value();
+      for (const auto item : array) {
         if (!first) out += ',';
         first = false;
         AppendCanonical(out, item, cut, items);
