@@ -18,6 +18,22 @@ std::string_view TrimLineBreaks(std::string_view text) noexcept {
   return text;
 }
 
+enum class TagKind { Isa, Gs, Ge, Iea, Ta1, St, Se, Other };
+
+// Tags are compared exactly; this runs for every segment.
+TagKind KindOf(std::string_view tag) noexcept {
+  if (tag.size() == 2) {
+    const char a = tag[0], b = tag[1];
+    if (a == 'S') return b == 'T' ? TagKind::St : b == 'E' ? TagKind::Se : TagKind::Other;
+    if (a == 'G') return b == 'S' ? TagKind::Gs : b == 'E' ? TagKind::Ge : TagKind::Other;
+    return TagKind::Other;
+  }
+  if (tag == "ISA") return TagKind::Isa;
+  if (tag == "IEA") return TagKind::Iea;
+  if (tag == "TA1") return TagKind::Ta1;
+  return TagKind::Other;
+}
+
 std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& cp) {
   return cp ? std::optional<Delimiter>(Delimiter(*cp)) : std::nullopt;
 }
@@ -76,33 +92,42 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   _result = {};
   _pieceHandedOver = false;
 
-  if (tag == "ISA") {
-    ResetAll();
-    OpenInterchange(&definition, segment);
-  } else if (tag == "GS") {
-    ResetMessage();
-    ResetGroup();
-    EnsureInterchange();
-    OpenGroup(&definition, segment);
-  } else if (tag == "GE") {
-    ResetMessage();
-    EnsureGroup();
-    _writer.WriteEndArray();  // "Transactions"
-    WriteEnvelopeSegment(definition, segment);
-    _writer.WriteEndObject();
-    _inGroup = false;
-  } else if (tag == "IEA") {
-    ResetMessage();
-    ResetGroup();
-    EnsureInterchange();
-    _writer.WriteEndArray();  // "Groups"
-    WriteEnvelopeSegment(definition, segment);
-    _writer.WriteEndObject();
-    _inInterchange = false;
-  } else if (tag == "TA1") {
-    WriteTa1(definition, segment);
-  } else {
-    WriteTransactionSegment(segment, t, p, g, definition, action, messageKey);
+  switch (KindOf(tag)) {
+    case TagKind::Isa:
+      ResetAll();
+      OpenInterchange(&definition, segment);
+      break;
+    case TagKind::Gs:
+      ResetMessage();
+      ResetGroup();
+      EnsureInterchange();
+      OpenGroup(&definition, segment);
+      break;
+    case TagKind::Ge:
+      ResetMessage();
+      EnsureGroup();
+      _writer.WriteEndArray();  // "Transactions"
+      WriteEnvelopeSegment(definition, segment);
+      _writer.WriteEndObject();
+      _inGroup = false;
+      break;
+    case TagKind::Iea:
+      ResetMessage();
+      ResetGroup();
+      EnsureInterchange();
+      _writer.WriteEndArray();  // "Groups"
+      WriteEnvelopeSegment(definition, segment);
+      _writer.WriteEndObject();
+      _inInterchange = false;
+      break;
+    case TagKind::Ta1:
+      WriteTa1(definition, segment);
+      break;
+    case TagKind::St:
+    case TagKind::Se:
+    case TagKind::Other:
+      WriteTransactionSegment(segment, t, p, g, definition, action, messageKey);
+      break;
   }
 }
 
@@ -164,7 +189,8 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
   const FSet& model = *_model;
   const std::string_view tag = definition.Tag;
 
-  if (tag == "ST") {
+  const TagKind kind = KindOf(tag);
+  if (kind == TagKind::St) {
     const Message* message = messageKey ? &model.GetMessage(*messageKey) : nullptr;
     // The set left open keeps its own "Model": close it before taking the new one.
     ResetMessage();
@@ -199,7 +225,7 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
   if (AddTerm(t, action == SplitAction::Start ? SplitAction::None : action))
     AddSegmentElements(segment, definition);
 
-  if (tag == "SE") CloseMessage();
+  if (kind == TagKind::Se) CloseMessage();
 }
 
 void JWriter::OpenMessage() {
@@ -309,7 +335,15 @@ std::string_view JWriter::GetJsonTag(const Term& term) noexcept {
 }
 
 bool JWriter::Repeats(const Term& term) noexcept {
-  return term.R == ">1" || SegmentHelper::GetMax(term) > 1;
+  // Most terms carry a short plain number, which is its own maximum.
+  const std::string_view r = term.R;
+  if (!r.empty() && r.size() <= 9) {
+    std::int32_t max = 0;
+    std::size_t i = 0;
+    for (; i < r.size() && r[i] >= '0' && r[i] <= '9'; ++i) max = max * 10 + (r[i] - '0');
+    if (i == r.size()) return max > 1;
+  }
+  return r == ">1" || SegmentHelper::GetMax(term) > 1;
 }
 
 }  // namespace x12
