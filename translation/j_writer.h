@@ -105,7 +105,6 @@ class JWriter {
   void ResetAll();
 
   // Split mode.
-  bool SplitsAtSt() const noexcept { return _splitAtSt; }
   void StartSplit();
   void EndSplit();
   void FoldPieceIntoMain();

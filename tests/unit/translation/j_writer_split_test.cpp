@@ -290,6 +290,10 @@ TEST(JWriterSplit, AnEmptySegmentLeavesThePieceInTheResult) {
   EXPECT_EQ(writer.Result(), Set850(""));
   write(kGeSeg);
   EXPECT_EQ(writer.Result(), "");
+  writer.End();
+  EXPECT_FALSE(writer.Result().empty());
+  writer.Dispose();
+  EXPECT_EQ(writer.Result(), "");
 }
 
 }  // namespace
