@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "model/delimiter.h"
 #include "model/failures.h"
 #include "model/fset.h"
 #include "model/segment_helper.h"
@@ -11,25 +12,6 @@
 
 namespace x12 {
 namespace {
-
-// A separator as the UTF-8 bytes it takes in the segment text.
-class Delimiter {
- public:
-  explicit Delimiter(char32_t cp) noexcept : utf8_(text::EncodeUtf8(cp)) {}
-
-  std::size_t Find(std::string_view s, std::size_t from) const noexcept {
-    if (utf8_.size == 1) {
-      if (from >= s.size()) return std::string_view::npos;
-      const void* hit = std::memchr(s.data() + from, utf8_.bytes[0], s.size() - from);
-      return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : std::string_view::npos;
-    }
-    return s.find(utf8_.View(), from);
-  }
-  std::size_t Size() const noexcept { return utf8_.size; }
-
- private:
-  text::Utf8Char utf8_;
-};
 
 // The text of an element up to its first component separator.
 std::string_view FirstComponent(std::string_view element, const Delimiter& component) noexcept {

@@ -17,10 +17,15 @@ class JsonStreamWriter {
 
   // Points the writer at another buffer (or the same one) and forgets the
   // nesting and any pending comma.
-  void Reset(ByteBuffer& buffer) noexcept {
+  void Reset(ByteBuffer& buffer) noexcept { Reset(buffer, false); }
+  // Re-points the writer and sets whether the next value or property takes a
+  // comma: a writer that comes back to a buffer it left resumes where it was.
+  void Reset(ByteBuffer& buffer, bool pendingComma) noexcept {
     buffer_ = &buffer;
-    needComma_ = false;
+    needComma_ = pendingComma;
   }
+  // Whether the next value or property takes a comma.
+  bool PendingComma() const noexcept { return needComma_; }
   ByteBuffer& Buffer() const noexcept { return *buffer_; }
 
   void WriteStartObject();

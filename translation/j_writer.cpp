@@ -1,0 +1,349 @@
+// JWriter: the segment dispatch, the envelope paths, the transaction path,
+// closing, and the cutting of pieces.
+#include "translation/j_writer.h"
+
+#include <string>
+#include <utility>
+
+#include "model/segment_helper.h"
+#include "model/unicode_text.h"
+
+namespace x12 {
+namespace {
+
+std::string_view TrimLineBreaks(std::string_view text) noexcept {
+  const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+  while (!text.empty() && isBreak(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBreak(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+enum class TagKind { Isa, Gs, Ge, Iea, Ta1, St, Se, Other };
+
+// Tags are compared exactly; this runs for every segment.
+TagKind KindOf(std::string_view tag) noexcept {
+  if (tag.size() == 2) {
+    const char a = tag[0], b = tag[1];
+    if (a == 'S') return b == 'T' ? TagKind::St : b == 'E' ? TagKind::Se : TagKind::Other;
+    if (a == 'G') return b == 'S' ? TagKind::Gs : b == 'E' ? TagKind::Ge : TagKind::Other;
+    return TagKind::Other;
+  }
+  if (tag == "ISA") return TagKind::Isa;
+  if (tag == "IEA") return TagKind::Iea;
+  if (tag == "TA1") return TagKind::Ta1;
+  return TagKind::Other;
+}
+
+std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& cp) {
+  return cp ? std::optional<Delimiter>(Delimiter(*cp)) : std::nullopt;
+}
+
+}  // namespace
+
+JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter)
+    : _separators(separators),
+      _elementDelimiter(separators.DataElement),
+      _componentDelimiter(DelimiterOf(separators.ComponentDataElement)),
+      _repetitionDelimiter(DelimiterOf(separators.RepetitionDataElement)),
+      _writer(_buffer),
+      _splitter(std::move(splitter)) {
+  _splitAtSt = _splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST";
+}
+
+void JWriter::WriteStartArray() { _writer.WriteStartArray(); }
+
+void JWriter::Dispose() {
+  _result = {};
+  ByteBuffer().swap(_buffer);
+  ByteBuffer().swap(_pieceBuffer);
+  ByteBuffer().swap(_resultBuffer);
+  _pieceOpen = false;
+  _writer.Reset(_buffer);
+}
+
+void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                       std::optional<std::string_view> parentLoopId,
+                       std::optional<std::string_view> messageKey) {
+  segment = TrimLineBreaks(segment);
+  if (segment.empty()) return;
+  _model = &model;
+
+  const Term& t = model.GetTerm(ordinal);
+  const Term* p = t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
+  const Term* g = p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
+  const Segment& definition = model.GetSegment(t.Id);
+  const std::string_view tag = definition.Tag;
+
+  SplitAction action = SplitAction::None;
+  if (_splitter) {
+    const Splitter& s = *_splitter;
+    const bool loopMatches = !s.LoopId || s.LoopId->empty() || (parentLoopId && *parentLoopId == *s.LoopId);
+    if (t.L == s.SegmentDepth && s.SegmentId && tag == *s.SegmentId && loopMatches) {
+      action = SplitAction::Start;
+      _inSplit = true;
+    } else if (t.L < s.SegmentDepth && _inSplit) {
+      // Where the loop's pieces stop; the cut itself happens when the
+      // piece's root object closes, which this segment's Close brings about.
+      action = SplitAction::End;
+      _inSplit = false;
+    }
+  }
+
+  _result = {};
+  _pieceHandedOver = false;
+
+  switch (KindOf(tag)) {
+    case TagKind::Isa:
+      ResetAll();
+      OpenInterchange(&definition, segment);
+      break;
+    case TagKind::Gs:
+      ResetMessage();
+      ResetGroup();
+      EnsureInterchange();
+      OpenGroup(&definition, segment);
+      break;
+    case TagKind::Ge:
+      ResetMessage();
+      EnsureGroup();
+      _writer.WriteEndArray();  // "Transactions"
+      WriteEnvelopeSegment(definition, segment);
+      _writer.WriteEndObject();
+      _inGroup = false;
+      break;
+    case TagKind::Iea:
+      ResetMessage();
+      ResetGroup();
+      EnsureInterchange();
+      _writer.WriteEndArray();  // "Groups"
+      WriteEnvelopeSegment(definition, segment);
+      _writer.WriteEndObject();
+      _inInterchange = false;
+      break;
+    case TagKind::Ta1:
+      WriteTa1(definition, segment);
+      break;
+    case TagKind::St:
+    case TagKind::Se:
+    case TagKind::Other:
+      WriteTransactionSegment(segment, t, p, g, definition, action, messageKey);
+      break;
+  }
+}
+
+// ---- Envelope paths.
+
+void JWriter::WriteEnvelopeSegment(const Segment& definition, std::string_view segment) {
+  _writer.WriteStartObject(definition.Tag);
+  AddSegmentElements(segment, definition);
+  _writer.WriteEndObject();
+}
+
+// isa is null for an interchange that a stray GS, ST or IEA needs.
+void JWriter::OpenInterchange(const Segment* isa, std::string_view segment) {
+  _writer.WriteStartObject();
+  _writer.WriteString("SegmentDelimiter",
+                      _separators.Segment ? text::EncodeUtf8(*_separators.Segment).View() : std::string_view());
+  _writer.WriteString("DataElementDelimiter", _elementDelimiter.View());
+  if (isa != nullptr) WriteEnvelopeSegment(*isa, segment);
+  _writer.WriteStartArray("Groups");
+  _inInterchange = true;
+}
+
+// gs is null for a group that a stray ST or GE needs.
+void JWriter::OpenGroup(const Segment* gs, std::string_view segment) {
+  _writer.WriteStartObject();
+  if (gs != nullptr) WriteEnvelopeSegment(*gs, segment);
+  _writer.WriteStartArray("Transactions");
+  _inGroup = true;
+}
+
+void JWriter::EnsureInterchange() {
+  if (!_inInterchange) OpenInterchange(nullptr, {});
+}
+
+void JWriter::EnsureGroup() {
+  if (_inGroup) return;
+  EnsureInterchange();
+  OpenGroup(nullptr, {});
+}
+
+// A TA1 is one item of the innermost envelope array that is open: of
+// "Transactions" inside a group, of "Groups" inside an interchange, of the
+// document otherwise. Under its own tag, so that it reads back as a segment.
+void JWriter::WriteTa1(const Segment& definition, std::string_view segment) {
+  ResetMessage();
+  _writer.WriteStartObject();
+  WriteEnvelopeSegment(definition, segment);
+  _writer.WriteEndObject();
+}
+
+// ---- Transaction path.
+
+void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
+                                      const Segment& definition, SplitAction action,
+                                      std::optional<std::string_view> messageKey) {
+  CheckLevel(t);
+  if (p != nullptr) CheckLevel(*p);
+  if (g != nullptr) CheckLevel(*g);
+  const FSet& model = *_model;
+  const std::string_view tag = definition.Tag;
+
+  const TagKind kind = KindOf(tag);
+  if (kind == TagKind::St) {
+    const Message* message = messageKey ? &model.GetMessage(*messageKey) : nullptr;
+    // The set left open keeps its own "Model": close it before taking the new one.
+    ResetMessage();
+    if (message != nullptr) {
+      _hasModelName = message->Model.has_value();
+      if (_hasModelName) _modelName.assign(*message->Model);
+    }
+    EnsureGroup();
+    OpenMessage();
+  } else if (!_inMessage) {
+    // A segment of a set that an envelope segment closed early: it gets a
+    // transaction object of its own rather than landing in an envelope array.
+    EnsureGroup();
+    OpenMessage();
+  }
+
+  const bool trigger = p != nullptr && model.IsTrigger(t);
+  if (g != nullptr && g->T == TermType::All) {
+    if (trigger) AddAll(*g, *p);
+  } else {
+    _skip = false;
+  }
+  if (p != nullptr) {
+    if (trigger)
+      AddTerm(*p, action);
+    else if (p->T == TermType::All)
+      AddAll(*p, t);
+  } else {
+    _skip = false;
+  }
+  // Only the loop receives a start, never the segment itself.
+  if (AddTerm(t, action == SplitAction::Start ? SplitAction::None : action))
+    AddSegmentElements(segment, definition);
+
+  if (kind == TagKind::Se) CloseMessage();
+}
+
+void JWriter::OpenMessage() {
+  if (_splitAtSt && !_pieceOpen) {
+    StartSplit();
+    _rootKind = PieceRoot::Transaction;
+  }
+  _writer.WriteStartObject();
+  _inMessage = true;
+}
+
+void JWriter::CloseMessage() {
+  Close();
+  if (_hasModelName)
+    _writer.WriteString("Model", _modelName);
+  else
+    _writer.WriteNull("Model");
+  _writer.WriteEndObject();
+  _inMessage = false;
+  if (_rootKind == PieceRoot::Transaction) {
+    _rootKind = PieceRoot::None;
+    EndSplit();
+  }
+}
+
+// ---- Closing.
+
+void JWriter::ResetMessage() {
+  if (_inMessage) CloseMessage();
+}
+
+void JWriter::ResetGroup() {
+  if (!_inGroup) return;
+  _writer.WriteEndArray();
+  _writer.WriteEndObject();
+  _inGroup = false;
+}
+
+void JWriter::ResetEnvelope() {
+  if (!_inInterchange) return;
+  _writer.WriteEndArray();
+  _writer.WriteEndObject();
+  _inInterchange = false;
+}
+
+void JWriter::ResetAll() {
+  ResetMessage();
+  ResetGroup();
+  ResetEnvelope();
+}
+
+void JWriter::End() {
+  _ending = true;
+  ResetAll();
+  _writer.WriteEndArray();
+  _result = JoinJson();
+  _ending = false;
+}
+
+// ---- Split mode.
+
+// Only called with no piece open: pieces never nest, so a piece always
+// ends where it began, one level out.
+void JWriter::StartSplit() {
+  _mainPendingComma = _writer.PendingComma();
+  _pieceBuffer.Clear();
+  _pieceOpen = true;
+  _writer.Reset(_pieceBuffer);
+}
+
+void JWriter::EndSplit() {
+  if (!_pieceOpen || _ending) return;  // End folds an open piece into the document
+  if (_pieceHandedOver) {
+    // One piece per segment: a second one completed by the same segment
+    // (possible only in odd models) stays in the document.
+    FoldPieceIntoMain();
+    return;
+  }
+  _pieceBuffer.swap(_resultBuffer);
+  _pieceBuffer.Clear();
+  _pieceOpen = false;
+  _result = _resultBuffer.View();
+  _pieceHandedOver = true;
+  _writer.Reset(_buffer, _mainPendingComma);
+}
+
+// Puts the open piece back where it was cut, as if it had never been cut.
+void JWriter::FoldPieceIntoMain() {
+  const bool pendingComma = _writer.PendingComma();
+  if (_mainPendingComma) _buffer.Append(',');
+  _buffer.Append(_pieceBuffer.View());
+  _pieceBuffer.Clear();
+  _pieceOpen = false;
+  _rootKind = PieceRoot::None;
+  _writer.Reset(_buffer, pendingComma);
+}
+
+std::string_view JWriter::JoinJson() {
+  if (_pieceOpen) FoldPieceIntoMain();
+  return _buffer.View();
+}
+
+// ---- Helpers.
+
+std::string_view JWriter::GetJsonTag(const Term& term) noexcept {
+  return term.D ? std::string_view(*term.D) : std::string_view();
+}
+
+bool JWriter::Repeats(const Term& term) noexcept {
+  // Most terms carry a short plain number, which is its own maximum.
+  const std::string_view r = term.R;
+  if (!r.empty() && r.size() <= 9) {
+    std::int32_t max = 0;
+    std::size_t i = 0;
+    for (; i < r.size() && r[i] >= '0' && r[i] <= '9'; ++i) max = max * 10 + (r[i] - '0');
+    if (i == r.size()) return max > 1;
+  }
+  return r == ">1" || SegmentHelper::GetMax(term) > 1;
+}
+
+}  // namespace x12

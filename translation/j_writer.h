@@ -1,0 +1,157 @@
+// Writes the translation JSON of an X12 input as its segments arrive, one
+// pass, no tree; in split mode it also cuts out whole transaction sets or
+// loop instances as pieces that can be handed over while reading goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/delimiter.h"
+#include "model/fset.h"
+#include "model/separators.h"
+#include "model/term.h"
+#include "translation/byte_buffer.h"
+#include "translation/json_stream_writer.h"
+#include "translation/splitter.h"
+
+namespace x12 {
+
+// What the split decision of a segment hands down to the loop it opens.
+enum class SplitAction { None, Start, End };
+
+class JWriter {
+ public:
+  // Levels of the model index small tables; a term outside 0..kMaxLevel is
+  // refused with a failure rather than sized for.
+  static constexpr std::int32_t kMaxLevel = 1023;
+
+  // splitter: the split settings of a split session; none otherwise.
+  explicit JWriter(const Separators& separators, std::optional<Splitter> splitter = std::nullopt);
+  virtual ~JWriter() = default;
+  JWriter(const JWriter&) = delete;
+  JWriter& operator=(const JWriter&) = delete;
+
+  // The document's opening bracket; the reader writes it once, right after
+  // construction.
+  void WriteStartArray();
+
+  // One matched segment: its text without terminator, the ordinal of its
+  // term in model (the reader's merged model), the loop id of that term
+  // (FSet::GetParentLoopId) and, for an ST, the message key of its set.
+  // model must stay unchanged until the call returns.
+  void WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey);
+
+  // Closes whatever is open and the document; then Result() is the document
+  // (with a piece left unfinished in split mode folded back into it).
+  void End();
+
+  // The piece completed by the last WriteX12, or the document after End;
+  // empty otherwise. Valid until the next call of any other member.
+  std::string_view Result() const noexcept { return _result; }
+  // The reader empties the result when it skips an empty segment text.
+  void ClearResult() noexcept { _result = {}; }
+
+  // Releases the buffers; the writer is not used afterwards.
+  virtual void Dispose();
+
+ private:
+  // The member ordinals met in the current instance of an unordered group,
+  // in the order they came.
+  struct MemberSet {
+    bool Present = false;
+    std::vector<std::int32_t> Ordinals;
+  };
+  enum class PieceRoot { None, Transaction, LoopInstance };
+
+  // Envelope paths.
+  void OpenInterchange(const Segment* isa, std::string_view segment);
+  void OpenGroup(const Segment* gs, std::string_view segment);
+  void EnsureInterchange();
+  void EnsureGroup();
+  void WriteEnvelopeSegment(const Segment& definition, std::string_view segment);
+  void WriteTa1(const Segment& definition, std::string_view segment);
+
+  // Transaction path.
+  void WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
+                               const Segment& definition, SplitAction action,
+                               std::optional<std::string_view> messageKey);
+  void OpenMessage();
+  void CloseMessage();
+  bool AddTerm(const Term& term, SplitAction action);
+  bool Close(const Term& term);
+  void Close();
+  void Open(const Term& term, bool withName, SplitAction action);
+  void AddAll(const Term& group, const Term& member);
+  void CloseObjectAt(std::size_t level);
+  void CloseArrayAt(std::size_t level);
+  void CheckLevel(const Term& term);
+
+  // Members of segments and composites.
+  void AddSegmentElements(std::string_view segment, const Segment& definition);
+  void AddElement(const Term& term, std::string_view value);
+  void AddComposite(const Term& term, std::string_view value);
+  void AddCompositeElements(const Term& term, std::string_view value);
+  const Delimiter& RepetitionDelimiter() const;
+
+  // Closing.
+  void ResetMessage();
+  void ResetGroup();
+  void ResetEnvelope();
+  void ResetAll();
+
+  // Split mode.
+  void StartSplit();
+  void EndSplit();
+  void FoldPieceIntoMain();
+  std::string_view JoinJson();
+
+  static std::string_view GetJsonTag(const Term& term) noexcept;
+  static bool Repeats(const Term& term) noexcept;
+
+  Separators _separators;
+  Delimiter _elementDelimiter;
+  std::optional<Delimiter> _componentDelimiter;
+  std::optional<Delimiter> _repetitionDelimiter;
+
+  ByteBuffer _buffer;       // the document
+  ByteBuffer _pieceBuffer;  // the piece being written, while _pieceOpen
+  ByteBuffer _resultBuffer;  // the last piece handed over
+  bool _pieceOpen = false;
+  JsonStreamWriter _writer;
+
+  // Indexed by level; each grows to the deepest level the model uses.
+  std::vector<std::optional<std::int32_t>> _openObjects;
+  std::vector<std::optional<std::int32_t>> _openArrays;
+  std::vector<MemberSet> _allMembers;
+  // Levels at or beyond it hold nothing. Closing starts here: this is the
+  // deepest level open, which the previous segment's level is not always.
+  std::size_t _depth = 0;
+
+  std::string _modelName;
+  bool _hasModelName = false;
+  bool _inInterchange = false;
+  bool _inGroup = false;
+  bool _inMessage = false;
+  bool _skip = false;
+  bool _inSplit = false;
+  std::optional<Splitter> _splitter;
+  bool _splitAtSt = false;
+  std::string_view _result;
+
+  // The object whose closing brace ends the open piece.
+  PieceRoot _rootKind = PieceRoot::None;
+  std::size_t _rootLevel = 0;
+  std::int32_t _rootOrdinal = 0;
+  bool _mainPendingComma = false;  // the document's comma state where the piece was cut
+  bool _pieceHandedOver = false;   // a piece was completed during this WriteX12
+  bool _ending = false;            // inside End: pieces are folded back, not cut
+
+  const FSet* _model = nullptr;  // the model of the running WriteX12
+};
+
+}  // namespace x12
