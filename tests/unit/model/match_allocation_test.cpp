@@ -1,60 +1,11 @@
 // Matching runs for every segment: it must not allocate. This program's
-// operator new counts allocations while a test asks it to.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "allocation_counter.h"
 
 #include "model/fset.h"
 #include "model/segment_helper.h"
 #include "model_test_util.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // this file defines the pair
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every form goes through malloc and free, so that code in other libraries
-// pairs its allocations with this program's deallocations.
-namespace {
-void* Allocate(std::size_t size) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* OrThrow(void* p) {
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new[](std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace x12 {
 namespace {
@@ -77,8 +28,8 @@ TEST(MatchAllocationTest, MatchingAsciiSegmentsDoesNotAllocate) {
       {testing::OrdinalOf(*claim, "SE_TransactionSetTrailer"), "SE*25*0001"},
   };
   long matched = 0;
-  allocations = 0;
-  counting = true;
+  testing::ResetAllocationCount();
+  testing::StartCountingAllocations();
   for (int round = 0; round < 100; ++round) {
     for (const auto& c : cases) {
       const std::string_view seg(c.segment);
@@ -89,8 +40,8 @@ TEST(MatchAllocationTest, MatchingAsciiSegmentsDoesNotAllocate) {
     matched += SegmentHelper::IsCodeMatch("gf", envelope->GetCodeSet(993089498), {});
     matched += SegmentHelper::ContainsCode(envelope->GetCodeSet(993089498), "A LONG VALUE THAT IS NO CODE AT ALL");
   }
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  testing::StopCountingAllocations();
+  EXPECT_EQ(testing::AllocationsCounted(), 0);
   EXPECT_EQ(matched, 100 * 8);
 }
 

@@ -1,60 +1,14 @@
 // Writing a segment's JSON runs for every segment: once the writer is warm
-// it must not allocate. This program's operator new counts allocations
-// while a test asks it to. (Byte buffers grow through realloc, amortised
+// it must not allocate. (Byte buffers grow through realloc, amortised
 // over the document, and are not counted.)
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "allocation_counter.h"
+
 #include <vector>
 
 #include "j_writer_po850.h"
 #include "j_writer_test_util.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // this file defines the pair
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-// Every form goes through malloc and free, so that code in other libraries
-// pairs its allocations with this program's deallocations.
-void* Allocate(std::size_t size) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* OrThrow(void* p) {
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new[](std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace x12 {
 namespace {
@@ -117,11 +71,11 @@ TEST(JWriterAllocation, WarmWriterDoesNotAllocatePerSegment) {
       return pieces;
     };
     writeSets(3);  // warm: level tables, member sets, buffers
-    allocations = 0;
-    counting = true;
+    testing::ResetAllocationCount();
+    testing::StartCountingAllocations();
     const std::size_t pieces = writeSets(200);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    testing::StopCountingAllocations();
+    EXPECT_EQ(testing::AllocationsCounted(), 0);
     EXPECT_EQ(pieces, !splitter ? 0u : *splitter->SegmentId == "ST" ? 200u : 400u);
     writer.End();
     EXPECT_TRUE(IsValidJson(writer.Result()));

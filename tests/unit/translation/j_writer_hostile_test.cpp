@@ -47,7 +47,7 @@ std::unique_ptr<FSet> OddModel() {
   m->Terms.Put(111, MakeTerm(111, TermType::Loop, 2001, 1, 110, ">1", "L"));
   m->Terms.Put(112, MakeTerm(112, TermType::Segment, 1001, 1, 111, "1", "AA"));
   m->Terms.Put(105, MakeTerm(105, TermType::Segment, 1002, 0, 0, "1", "SE"));
-  m->Messages.Put("M", Message{"X12", "1", "m", "1", {100, 101, 110, 105}});
+  m->Messages.Put("M", Message{"X12", "1", "m", "1", std::vector<std::int32_t>{100, 101, 110, 105}});
   return m;
 }
 

@@ -1,59 +1,13 @@
 // Parse runs for every segment: once its lists are warm it must not
-// allocate. This program's operator new counts allocations while a test
-// asks it to.
+// allocate.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "allocation_counter.h"
+
 #include <string>
 #include <vector>
 
 #include "parse_test_util.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // this file defines the pair
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-// Every form goes through malloc and free, so that code in other libraries
-// pairs its allocations with this program's deallocations.
-void* Allocate(std::size_t size) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* OrThrow(void* p) {
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new[](std::size_t n) { return OrThrow(Allocate(n)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return OrThrow(AllocateAligned(n, a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace x12 {
 namespace {
@@ -81,6 +35,7 @@ SetSegments SetOf(const std::string& input, std::string id, std::string version,
 }
 
 TEST(ParseAllocationTest, MatchingSegmentsDoesNotAllocateOnceWarm) {
+  testing::ResetAllocationCount();
   const std::string po = testing::ReadX12Fixture("po850_repeats.x12");
   const std::string claim = testing::ReadX12Fixture("claim837_nested_hl.x12");
   const std::string unordered = testing::ReadX12Fixture("unordered_any_order.x12");
@@ -103,17 +58,17 @@ TEST(ParseAllocationTest, MatchingSegmentsDoesNotAllocateOnceWarm) {
     for (std::size_t i = 0; i < std::size(sets); ++i) {
       ParseSet& set = states[i];
       set.StartParsing(sets[i].context);  // builds the key: once per set, not counted
-      if (round > 0) counting = true;
+      if (round > 0) testing::StartCountingAllocations();
       for (const std::string_view segment : sets[i].segments) {
         const std::string_view tag = SegmentHelper::GetTag(segment, separators, index);
         matched += set.Parse(index++, segment, tag, separators).Matched;
         ++segments;
       }
       set.Candidates.clear();
-      counting = false;
+      testing::StopCountingAllocations();
     }
   }
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(testing::AllocationsCounted(), 0);
   EXPECT_EQ(matched, segments);
   for (const ParseSet& set : states) EXPECT_TRUE(set.Errors.empty());
 }
