@@ -96,7 +96,7 @@ TEST(LoopLookupTest, ParentLoopIdTriggerAndSequence) {
       {"N3_Address", "N1", false, "N1_Name"},
       {"EntityIdentifierCode_1", std::nullopt, false, nullptr},  // its parent is a segment
       {"REF_Reference", std::nullopt, false, nullptr},           // its parent is an unordered group
-      {"All_Details", std::nullopt, false, nullptr},
+      {"Unordered_Details", std::nullopt, false, nullptr},
       {"ST_TransactionSetHeader", std::nullopt, false, nullptr},
   };
   for (const auto& c : cases) {

@@ -99,8 +99,8 @@ TEST(ModelFixturesTest, ShowWhatTheyAreFor) {
             (std::vector<std::string>{"P0304"}));
 
   const auto unordered = testing::LoadFixture("unordered.json");
-  EXPECT_EQ(unordered->GetTerm(testing::OrdinalOf(*unordered, "All_Details")).T, TermType::All);
-  EXPECT_EQ(unordered->GetTerm(testing::OrdinalOf(*unordered, "All_Details")).R, ">1");
+  EXPECT_EQ(unordered->GetTerm(testing::OrdinalOf(*unordered, "Unordered_Details")).T, TermType::All);
+  EXPECT_EQ(unordered->GetTerm(testing::OrdinalOf(*unordered, "Unordered_Details")).R, ">1");
 }
 
 }  // namespace

@@ -167,21 +167,21 @@ TEST_F(JWriterFormat, UnorderedGroupInstances) {
   const std::string dtm1Json = R"("DTM_DateTimeReference":{"DateTimeQualifier_1":"002","Date_2":"20210101"})";
   const UnorderedCase cases[] = {
       {"A, B, A gives two instances", {ref1, dtm1, ref2},
-       R"("All_Details":[{)" + ref1Json + "," + dtm1Json + "},{" + ref2Json + "}]"},
+       R"("Unordered_Details":[{)" + ref1Json + "," + dtm1Json + "},{" + ref2Json + "}]"},
       {"A, B, B gives one instance, the repeat dropped", {ref1, dtm1, dtm2},
-       R"("All_Details":[{)" + ref1Json + "," + dtm1Json + "}]"},
+       R"("Unordered_Details":[{)" + ref1Json + "," + dtm1Json + "}]"},
       {"a repeating loop member repeats inside one instance",
        {ref1, {"N1*BY*A", "N1_Name"}, {"N3*X", "N3_Address"}, {"N1*SE*B", "N1_Name"}, dtm1},
-       R"("All_Details":[{)" + ref1Json +
+       R"("Unordered_Details":[{)" + ref1Json +
            R"(,"Loop_N1":[{"N1_Name":{"EntityIdentifierCode_1":"BY","Name_2":"A"},"N3_Address":{"AddressInformation_1":"X"}},)"
            R"({"N1_Name":{"EntityIdentifierCode_1":"SE","Name_2":"B"}}],)" +
            dtm1Json + "}]"},
       {"a group that cannot repeat drops the member that would start a second instance",
        {{"NTE**A", "NTE_Note"}, {"MSG*B", "MSG_MessageText"}, {"NTE**C", "NTE_Note"}, {"CTT*1", "CTT_TransactionTotals"}},
-       R"("All_Notes":{"NTE_Note":{"Description_2":"A"},"MSG_MessageText":{"FreeFormMessageText_1":"B"}},)"
+       R"("Unordered_Notes":{"NTE_Note":{"Description_2":"A"},"MSG_MessageText":{"FreeFormMessageText_1":"B"}},)"
        R"("CTT_TransactionTotals":{"NumberOfLineItems_1":"1"})"},
       {"a sibling between two instances starts the group afresh", {ref1, {"NTE**A", "NTE_Note"}, ref2},
-       R"("All_Details":[{)" + ref1Json + R"(}],"All_Notes":{"NTE_Note":{"Description_2":"A"}},"All_Details":[{)" +
+       R"("Unordered_Details":[{)" + ref1Json + R"(}],"Unordered_Notes":{"NTE_Note":{"Description_2":"A"}},"Unordered_Details":[{)" +
            ref2Json + "}]"},
   };
   for (const auto& c : cases) {

@@ -129,7 +129,7 @@ TEST(JWriterHostile, LoopsAtTheirTriggersLevelKeepPiecesWhole) {
 TEST(JWriterHostile, UnorderedGroupsMetInOddOrdersStayWellFormed) {
   struct Case {
     const char* name;
-    const char* repeat;  // of All_Details
+    const char* repeat;  // of Unordered_Details
     std::vector<Seg> body;
     std::string members;
   };
@@ -140,7 +140,7 @@ TEST(JWriterHostile, UnorderedGroupsMetInOddOrdersStayWellFormed) {
       {"a group that cannot repeat drops a second instance while a loop inside it is open", "1",
        {{"REF*IA*1", "REF_Reference"}, {"N1*BY*A", "N1_Name"}, {"N3*X", "N3_Address"}, {"REF*PO*2", "REF_Reference"},
         {"CTT*1", "CTT_TransactionTotals"}},
-       R"("All_Details":{)" + ref1 +
+       R"("Unordered_Details":{)" + ref1 +
            R"(,"Loop_N1":[{"N1_Name":{"EntityIdentifierCode_1":"BY","Name_2":"A"},"N3_Address":{"AddressInformation_1":"X"}}]},)" +
            ctt},
       {"a member after a dropped repeat of a sibling starts the group afresh", ">1",
@@ -149,13 +149,13 @@ TEST(JWriterHostile, UnorderedGroupsMetInOddOrdersStayWellFormed) {
         {"CTT*1", "CTT_TransactionTotals"},
         {"CTT*2", "CTT_TransactionTotals"},
         {"REF*PO*2", "REF_Reference"}},
-       R"("All_Details":[{)" + ref1 + R"(,"DTM_DateTimeReference":{"DateTimeQualifier_1":"002"}}],)" + ctt +
-           R"(,"All_Details":[{)" + ref2 + "}]"},
+       R"("Unordered_Details":[{)" + ref1 + R"(,"DTM_DateTimeReference":{"DateTimeQualifier_1":"002"}}],)" + ctt +
+           R"(,"Unordered_Details":[{)" + ref2 + "}]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto model = MergedModel("unordered.json");
-    model->Terms.Find(OrdinalByPath(*model, "All_Details"))->R = c.repeat;
+    model->Terms.Find(OrdinalByPath(*model, "Unordered_Details"))->R = c.repeat;
     std::vector<Seg> segments = {kIsaSeg, kGsSeg, {"ST*840*0001", "ST_TransactionSetHeader"}};
     segments.insert(segments.end(), c.body.begin(), c.body.end());
     const std::string doc = Drive(*model, segments).document;
