@@ -2,6 +2,8 @@
 // memcpy of the same number of bytes in the same run; prints their ratio.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -178,29 +180,6 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
-// Prints as usual, and keeps the time per iteration of each benchmark so
-// that the ratio can be given at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto json = times_.find("BM_JsonWriting");
-    const auto copy = times_.find("BM_MemcpySameBytes");
-    if (json == times_.end() || copy == times_.end() || copy->second <= 0) return;
-    std::printf("document: %zu bytes; JSON writing takes %.1f times as long as memcpy "
-                "of the same bytes (%.1f%% of memcpy throughput)\n",
-                DocumentSize(), json->second / copy->second, 100.0 * copy->second / json->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +187,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  if (const auto ratio = reporter.Ratio("BM_JsonWriting", "BM_MemcpySameBytes"))
+    std::printf("document: %zu bytes; JSON writing takes %.1f times as long as memcpy "
+                "of the same bytes (%.1f%% of memcpy throughput)\n",
+                DocumentSize(), *ratio, 100.0 / *ratio);
   benchmark::Shutdown();
   return 0;
 }

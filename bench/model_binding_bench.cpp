@@ -2,6 +2,8 @@
 // measured in the same run. Every reader binds its message models anew, so
 // binding must stay close to the bare parse (within 3x).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <simdjson.h>
 
 #include <cstdio>
@@ -98,17 +100,6 @@ void BM_ModelBinding(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelBinding)->Unit(benchmark::kMillisecond);
 
-// Prints the run as usual and keeps each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,10 +108,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto parse = reporter.times.find("BM_SimdjsonDomParse");
-  const auto bind = reporter.times.find("BM_ModelBinding");
-  if (parse == reporter.times.end() || bind == reporter.times.end() || parse->second <= 0) return 0;
-  const double ratio = bind->second / parse->second;
+  const auto measured = reporter.Ratio("BM_ModelBinding", "BM_SimdjsonDomParse");
+  if (!measured) return 0;  // filtered run
+  const double ratio = *measured;
   std::printf("binding / bare simdjson DOM parse: %.2fx (limit 3x)\n", ratio);
   return ratio <= 3.0 ? 0 : 1;
 }

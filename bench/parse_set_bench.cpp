@@ -4,6 +4,8 @@
 // and their ratio.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -122,18 +124,6 @@ void BM_ReadTagsAndParse(benchmark::State& state) {
 BENCHMARK(BM_ReadTags)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadTagsAndParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps the time per iteration of each run to compare them afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,11 +132,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto base = reporter.seconds.find("BM_ReadTags/min_time:1.000");
-  const auto parse = reporter.seconds.find("BM_ReadTagsAndParse/min_time:1.000");
-  if (base == reporter.seconds.end() || parse == reporter.seconds.end()) return 0;  // filtered run
+  const auto base = reporter.Seconds("BM_ReadTags");
+  const auto parse = reporter.Seconds("BM_ReadTagsAndParse");
+  if (!base || !parse) return 0;  // filtered run
   const double mb = static_cast<double>(Input().size()) / 1e6;
   std::printf("input %.1f MB: reading with tags %.0f MB/s, with matching %.0f MB/s, ratio %.2f\n", mb,
-              mb / base->second, mb / parse->second, parse->second / base->second);
+              mb / *base, mb / *parse, *parse / *base);
   return 0;
 }

@@ -3,6 +3,8 @@
 // terminators at all. Prints both rates and their ratio.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -95,18 +97,6 @@ void BM_ReadSegments(benchmark::State& state) {
 BENCHMARK(BM_MemchrSplit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadSegments)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps the time per iteration of each run to compare them afterwards.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,12 +105,12 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto base = reporter.seconds.find("BM_MemchrSplit/min_time:1.000");
-  const auto read = reporter.seconds.find("BM_ReadSegments/min_time:1.000");
-  if (base == reporter.seconds.end() || read == reporter.seconds.end()) return 0;  // filtered run
+  const auto base = reporter.Seconds("BM_MemchrSplit");
+  const auto read = reporter.Seconds("BM_ReadSegments");
+  if (!base || !read) return 0;  // filtered run
   const double mb = static_cast<double>(Input().size()) / 1e6;
-  const double ratio = read->second / base->second;
+  const double ratio = *read / *base;
   std::printf("input %.1f MB: memchr split %.0f MB/s, reader with tags %.0f MB/s, ratio %.2f (bound 1.50)\n",
-              mb, mb / base->second, mb / read->second, ratio);
+              mb, mb / *base, mb / *read, ratio);
   return ratio <= 1.5 ? 0 : 1;
 }

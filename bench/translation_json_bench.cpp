@@ -4,6 +4,8 @@
 // writer is timed.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -251,32 +253,6 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
-// Prints as usual, and keeps the time per iteration of each benchmark so
-// that the ratios can be given at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const auto copy = times_.find("BM_MemcpySameBytes");
-    if (copy == times_.end() || copy->second <= 0) return;
-    std::printf("document: %zu bytes of JSON from %zu segments\n", DocumentSize(), TheCorpus().segments.size());
-    for (const char* name : {"BM_JWriter", "BM_JWriterSplitAtLoop"}) {
-      const auto writer = times_.find(name);
-      if (writer == times_.end()) continue;
-      std::printf("%s takes %.1f times as long as memcpy of the same bytes (%.1f%% of memcpy throughput)\n", name,
-                  writer->second / copy->second, 100.0 * copy->second / writer->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,7 +260,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  std::printf("document: %zu bytes of JSON from %zu segments\n", DocumentSize(), TheCorpus().segments.size());
+  for (const char* name : {"BM_JWriter", "BM_JWriterSplitAtLoop"})
+    if (const auto ratio = reporter.Ratio(name, "BM_MemcpySameBytes"))
+      std::printf("%s takes %.1f times as long as memcpy of the same bytes (%.1f%% of memcpy throughput)\n", name,
+                  *ratio, 100.0 / *ratio);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,6 +2,8 @@
 // simdjson DOM parse of the same bytes in the same run, and the heap
 // allocations it makes per segment once warmed up.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <simdjson.h>
 
 #include <atomic>
@@ -80,35 +82,15 @@ void SimdjsonParseBaseline(benchmark::State& state) {
 }
 BENCHMARK(SimdjsonParseBaseline)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-  }
-  void PrintRatios() const {
-    const auto baseline = seconds_.find("SimdjsonParseBaseline");
-    if (baseline == seconds_.end()) return;
-    for (const auto& [name, seconds] : seconds_)
-      if (name != baseline->first)
-        std::printf("%s takes %.2f times a simdjson DOM parse of the same document\n", name.c_str(),
-                    seconds / baseline->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  for (const auto& [name, seconds] : reporter.AllSeconds())
+    if (const auto ratio = reporter.Ratio(name, "SimdjsonParseBaseline"); ratio && name != "SimdjsonParseBaseline")
+      std::printf("%s takes %.2f times a simdjson DOM parse of the same document\n", name.c_str(), *ratio);
   benchmark::Shutdown();
   return 0;
 }

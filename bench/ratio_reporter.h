@@ -1,0 +1,41 @@
+// Prints benchmarks as Google Benchmark does and keeps each one's real time
+// per iteration, keyed by the benchmark function's name, so a program can
+// report ratios measured in one run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+        seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Seconds per iteration, or nothing when the benchmark did not run.
+  std::optional<double> Seconds(std::string_view function) const {
+    const auto it = seconds_.find(std::string(function));
+    if (it == seconds_.end() || it->second <= 0) return std::nullopt;
+    return it->second;
+  }
+
+  // How many times as long `measured` took as `baseline`.
+  std::optional<double> Ratio(std::string_view measured, std::string_view baseline) const {
+    const auto m = Seconds(measured), b = Seconds(baseline);
+    if (!m || !b) return std::nullopt;
+    return *m / *b;
+  }
+
+  const std::map<std::string, double>& AllSeconds() const { return seconds_; }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
