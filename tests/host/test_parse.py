@@ -5,7 +5,7 @@ import re
 import tempfile
 import unittest
 
-from x12lib import FIXTURES, fixture, i32, lib, model_map, parse, set_map
+from x12lib import FIXTURES, build, fixture, i32, lib, model_map, parse, set_map
 
 STAMP = r"\[\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{7}Z\] "
 ISA = (b"ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *240115*1030*^*00501*000000001*0*T*:~")
@@ -229,6 +229,21 @@ class ParseErrorTest(LoggedTest):
         before = len(self.logged())
         self.assertEqual(parse(fixture("x12", "po850_basic.x12"))[:2], (501, None))
         self.assertEqual(len(self.logged()[before:]), 1)
+
+
+class ExampleTest(LoggedTest):
+    def test_the_bundled_example_translates_and_builds_back(self):
+        folder = os.path.abspath(os.path.join(FIXTURES, "..", "..", "examples"))
+        with open(os.path.join(folder, "map.json"), "rb") as f:
+            example_map = json.load(f)
+        for entry in example_map["maps"].values():
+            entry["location"] = os.path.join(folder, entry["location"])
+        self.assertEqual(set_map(json.dumps(example_map).encode()), 0)
+        with open(os.path.join(folder, "purchase_order_850.x12"), "rb") as f:
+            x12 = f.read()
+        code, output, _, _ = parse(x12)
+        self.assertEqual(code, 0)
+        self.assertEqual(build(output), (0, x12.replace(b"\n", b"")))
 
 
 class SetMapTest(LoggedTest):
