@@ -179,6 +179,7 @@ BENCHMARK(BM_SmallModelBinding)->Unit(benchmark::kMicrosecond);
 // Prints the run as usual and keeps each benchmark's seconds per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
