@@ -1,10 +1,14 @@
-/* A small host program: loads libx12 and builds X12 text from the bundled
-   translation JSON of a purchase order, the way any host calls the library.
+/* A small host program: loads libx12, installs the bundled model map,
+   translates the bundled X12 purchase order into JSON and builds the X12
+   text back from that JSON, the way any host calls the library.
 
-   Usage: x12_example [examples-folder] */
+   Usage: x12_example [examples-folder]
+   The map names its model files relative to the examples folder, so the
+   program works from there. */
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <stdint.h>
+#include <unistd.h>
 
 #include "x12.h"
 
@@ -13,7 +17,7 @@ static unsigned char* read_file(const char* path, long* size) {
   FILE* f = fopen(path, "rb");
   if (!f) return NULL;
   unsigned char* data = NULL;
-  if (fseek(f, 0, SEEK_END) == 0 && (*size = ftell(f)) > 0 && fseek(f, 0, SEEK_SET) == 0) {
+  if (fseek(f, 0, SEEK_END) == 0 && (*size = ftell(f)) > 0 && *size <= INT32_MAX && fseek(f, 0, SEEK_SET) == 0) {
     data = malloc((size_t)*size);
     if (data && fread(data, 1, (size_t)*size, f) != (size_t)*size) {
       free(data);
@@ -21,6 +25,7 @@ static unsigned char* read_file(const char* path, long* size) {
     }
   }
   fclose(f);
+  if (!data) fprintf(stderr, "cannot read %s\n", path);
   return data;
 }
 
@@ -31,44 +36,78 @@ static int report(const char* step, int32_t code) {
   return 1;
 }
 
+/* Translates the X12 text into JSON: the first call with no buffer answers 1
+   and the length it needs, the second fills a buffer of that length. */
+static unsigned char* translate(const unsigned char* x12, long size, int32_t* length) {
+  int32_t json_length = 0;
+  int32_t code = parse(x12, (int32_t)size, 1, NULL, 0, NULL, 0, length, &json_length);
+  if (code != 1) {
+    report("parse", code);
+    return NULL;
+  }
+  unsigned char* json = malloc((size_t)*length);
+  if (!json) return NULL;
+  code = parse(x12, (int32_t)size, 1, NULL, 0, json, *length, length, &json_length);
+  if (code != 0) {
+    report("parse", code);
+    free(json);
+    return NULL;
+  }
+  return json;
+}
+
+/* Builds X12 text from the JSON, a line feed behind every segment. */
+static unsigned char* build_x12(const unsigned char* json, int32_t size, int32_t* length) {
+  int32_t code = build(json, size, "\n", NULL, 0, length);
+  if (code != 1) {
+    report("build", code);
+    return NULL;
+  }
+  unsigned char* x12 = malloc((size_t)*length);
+  if (!x12) return NULL;
+  code = build(json, size, "\n", x12, *length, length);
+  if (code != 0) {
+    report("build", code);
+    free(x12);
+    return NULL;
+  }
+  return x12;
+}
+
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : "examples";
-  char path[4096];
-  snprintf(path, sizeof path, "%s/purchase_order_850.json", folder);
+  if (chdir(folder) != 0) {
+    fprintf(stderr, "cannot enter %s\n", folder);
+    return 1;
+  }
 
   int32_t version = 0;
   get_app_version(&version);
   printf("libx12 version %d\n", version);
 
   long size = 0;
-  unsigned char* json = read_file(path, &size);
-  if (!json || size > INT32_MAX) {
-    fprintf(stderr, "cannot read %s\n", path);
-    free(json);
-    return 1;
-  }
+  unsigned char* map = read_file("map.json", &size);
+  if (!map) return 1;
+  int32_t code = set_map(map, (int32_t)size);
+  free(map);
+  if (code != 0) return report("set_map", code);
 
-  /* First call with no buffer: the library answers 1 and the length it needs. */
-  int32_t length = 0;
-  int32_t code = build(json, (int32_t)size, "\n", NULL, 0, &length);
-  if (code != 1) {
-    free(json);
-    return report("build", code);
-  }
-  unsigned char* x12 = malloc((size_t)length);
-  if (!x12) {
-    free(json);
-    return 1;
-  }
-  code = build(json, (int32_t)size, "\n", x12, length, &length);
-  free(json);
-  if (code != 0) {
-    free(x12);
-    return report("build", code);
-  }
-
-  printf("X12 built from %s (%d bytes):\n", path, length);
-  fwrite(x12, 1, (size_t)length, stdout);
+  unsigned char* x12 = read_file("purchase_order_850.x12", &size);
+  if (!x12) return 1;
+  int32_t json_size = 0;
+  unsigned char* json = translate(x12, size, &json_size);
   free(x12);
+  if (!json) return 1;
+  printf("Translation JSON of purchase_order_850.x12 (%d bytes):\n", json_size);
+  fwrite(json, 1, (size_t)json_size, stdout);
+  printf("\n");
+
+  int32_t x12_size = 0;
+  unsigned char* again = build_x12(json, json_size, &x12_size);
+  free(json);
+  if (!again) return 1;
+  printf("X12 built back from that JSON (%d bytes):\n", x12_size);
+  fwrite(again, 1, (size_t)x12_size, stdout);
+  free(again);
   return 0;
 }

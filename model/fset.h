@@ -34,6 +34,13 @@ struct MatchResult {
   std::size_t FollowUpCount() const noexcept { return First.size() + Second.size(); }
 };
 
+// The identifying values of one segment (the first components of its first
+// three elements), cut once for all the candidates it is tried against.
+struct SegmentValues {
+  bool Cut = false;
+  std::string_view First[3];
+};
+
 class FSet {
  public:
   FSet();
@@ -82,15 +89,18 @@ class FSet {
 
   // Whether the segment (text without terminator, tag included) stands at
   // the candidate term, and which candidates follow a match.
+  // values, when given, keeps what was cut of this segment for the next
+  // candidate; it belongs to one segment and one set of separators.
   MatchResult TryMatch(std::string_view segment, std::string_view tag, std::int32_t candidate,
-                       const Separators& separators) const;
+                       const Separators& separators, SegmentValues* values = nullptr) const;
   // Whether the segment's identifying values suit the definition's code
   // lists. Fails with ArgumentError("separators") without a component separator.
-  bool IsMatch(std::string_view segment, const Segment& definition, const Separators& separators) const;
+  bool IsMatch(std::string_view segment, const Segment& definition, const Separators& separators,
+               SegmentValues* values = nullptr) const;
 
  private:
-  bool Fits(std::string_view segment, std::string_view tag, const Term& term,
-            const Separators& separators) const;
+  bool Fits(std::string_view segment, std::string_view tag, const Term& term, const Separators& separators,
+            SegmentValues* values) const;
 };
 
 }  // namespace x12

@@ -28,23 +28,29 @@ bool SameLength(std::string_view segment, std::string_view tag) noexcept {
 
 }  // namespace
 
-bool FSet::IsMatch(std::string_view segment, const Segment& definition, const Separators& separators) const {
+bool FSet::IsMatch(std::string_view segment, const Segment& definition, const Separators& separators,
+                   SegmentValues* values) const {
   if (definition.FC == 0 && definition.SC == 0) return true;
   if (SameLength(segment, definition.Tag)) return true;
   if (!separators.ComponentDataElement) throw ArgumentError("separators");
 
-  const Delimiter element(separators.DataElement);
-  const Delimiter component(*separators.ComponentDataElement);
-  // The first three elements, cut in place; missing ones stay empty.
-  std::string_view values[3];
-  std::size_t sep = element.Find(segment, 0);
-  for (int k = 0; k < 3 && sep != std::string_view::npos; ++k) {
-    const std::size_t start = sep + element.Size();
-    sep = element.Find(segment, start);
-    values[k] = segment.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+  SegmentValues local;
+  SegmentValues& cut = values ? *values : local;
+  if (!cut.Cut) {
+    const Delimiter element(separators.DataElement);
+    const Delimiter component(*separators.ComponentDataElement);
+    // The first three elements, cut in place; missing ones stay empty.
+    std::size_t sep = element.Find(segment, 0);
+    for (int k = 0; k < 3 && sep != std::string_view::npos; ++k) {
+      const std::size_t start = sep + element.Size();
+      sep = element.Find(segment, start);
+      cut.First[k] = FirstComponent(
+          segment.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start), component);
+    }
+    cut.Cut = true;
   }
-  const std::string_view first = FirstComponent(definition.Tag == "HL" ? values[2] : values[0], component);
-  const std::string_view second = FirstComponent(values[1], component);
+  const std::string_view first = definition.Tag == "HL" ? cut.First[2] : cut.First[0];
+  const std::string_view second = cut.First[1];
 
   if (!first.empty() && definition.FC != 0) {
     const std::string_view list = GetCodeSet(definition.FC);
@@ -57,25 +63,25 @@ bool FSet::IsMatch(std::string_view segment, const Segment& definition, const Se
   return true;
 }
 
-bool FSet::Fits(std::string_view segment, std::string_view tag, const Term& term,
-                const Separators& separators) const {
+bool FSet::Fits(std::string_view segment, std::string_view tag, const Term& term, const Separators& separators,
+                SegmentValues* values) const {
   const Segment& definition = GetSegment(term.Id);
-  return tag == definition.Tag && IsMatch(segment, definition, separators);
+  return tag == definition.Tag && IsMatch(segment, definition, separators, values);
 }
 
 MatchResult FSet::TryMatch(std::string_view segment, std::string_view tag, std::int32_t candidate,
-                           const Separators& separators) const {
+                           const Separators& separators, SegmentValues* values) const {
   MatchResult result;
   result.Ordinal = candidate;
   const Term& term = GetTerm(candidate);
   switch (term.T) {
     case TermType::Segment:
-      result.Matched = Fits(segment, tag, term, separators);
+      result.Matched = Fits(segment, tag, term, separators, values);
       break;
     case TermType::Loop: {
       const Group& loop = GetLoop(term.Id);
       const std::int32_t trigger = loop.S.front();
-      if (Fits(segment, tag, GetTerm(trigger), separators)) {
+      if (Fits(segment, tag, GetTerm(trigger), separators, values)) {
         result.Matched = true;
         result.Ordinal = trigger;
         result.First = std::span<const std::int32_t>(loop.S).subspan(1);
@@ -87,7 +93,7 @@ MatchResult FSet::TryMatch(std::string_view segment, std::string_view tag, std::
       for (const std::int32_t member : group.S) {
         const Term& m = GetTerm(member);
         if (m.T == TermType::Segment) {
-          if (!Fits(segment, tag, m, separators)) continue;
+          if (!Fits(segment, tag, m, separators, values)) continue;
           result.Matched = true;
           result.Ordinal = member;
           result.First = group.S;
@@ -96,7 +102,7 @@ MatchResult FSet::TryMatch(std::string_view segment, std::string_view tag, std::
         if (m.T == TermType::Loop) {
           const Group& loop = GetLoop(m.Id);
           const std::int32_t trigger = loop.S.front();
-          if (!Fits(segment, tag, GetTerm(trigger), separators)) continue;
+          if (!Fits(segment, tag, GetTerm(trigger), separators, values)) continue;
           result.Matched = true;
           result.Ordinal = trigger;
           result.First = std::span<const std::int32_t>(loop.S).subspan(1);

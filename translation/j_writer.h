@@ -42,7 +42,8 @@ class JWriter {
   // One matched segment: its text without terminator, the ordinal of its
   // term in model (the reader's merged model), the loop id of that term
   // (FSet::GetParentLoopId) and, for an ST, the message key of its set.
-  // model must stay unchanged until the call returns.
+  // model must stay unchanged until the call returns; between calls it may
+  // only grow by merges (the writer keeps what it learnt of its terms).
   void WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
                 std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey);
 
@@ -93,7 +94,7 @@ class JWriter {
 
   // Members of segments and composites.
   void AddSegmentElements(std::string_view segment, const Segment& definition);
-  void AddElement(const Term& term, std::string_view value);
+  void AddElement(std::int32_t ordinal, const Term& term, std::string_view value);
   void AddComposite(const Term& term, std::string_view value);
   void AddCompositeElements(const Term& term, std::string_view value);
   const Delimiter& RepetitionDelimiter() const;
@@ -112,6 +113,11 @@ class JWriter {
 
   static std::string_view GetJsonTag(const Term& term) noexcept;
   static bool Repeats(const Term& term) noexcept;
+  // Whether the element or composite term under this ordinal of the model
+  // repeats and whether its name is written without escapes, worked out
+  // once per ordinal: they are asked for every element of every segment.
+  static constexpr std::uint8_t kFlagsKnown = 1, kFlagRepeats = 2, kFlagPlainName = 4;
+  std::uint8_t MemberFlags(std::int32_t ordinal, const Term& term);
 
   Separators _separators;
   Delimiter _elementDelimiter;
@@ -152,6 +158,10 @@ class JWriter {
   bool _ending = false;            // inside End: pieces are folded back, not cut
 
   const FSet* _model = nullptr;  // the model of the running WriteX12
+  // MemberFlags by ordinal, for the model they were worked out in; terms
+  // already in a model never change as later models are merged into it.
+  std::vector<std::uint8_t> _memberFlags;
+  const FSet* _memberFlagsModel = nullptr;
 };
 
 }  // namespace x12

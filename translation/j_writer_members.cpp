@@ -37,7 +37,7 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
     if (piece.empty()) continue;
     const Term& term = _model->GetTerm(ordinal);
     if (term.T == TermType::Element)
-      AddElement(term, piece);
+      AddElement(ordinal, term, piece);
     else if (term.T == TermType::Composite)
       AddComposite(term, piece);
     else
@@ -45,10 +45,34 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   }
 }
 
-void JWriter::AddElement(const Term& term, std::string_view value) {
+std::uint8_t JWriter::MemberFlags(std::int32_t ordinal, const Term& term) {
   const std::string_view name = RequiredName(term);
-  if (!Repeats(term)) {
-    _writer.WriteString(name, value);  // repetition separators and all
+  const auto compute = [&] {
+    return static_cast<std::uint8_t>(kFlagsKnown | (Repeats(term) ? kFlagRepeats : 0) |
+                                     (JsonStreamWriter::NeedsEscape(name) ? 0 : kFlagPlainName));
+  };
+  // Real ordinals are small; others are worked out each time.
+  constexpr std::int32_t kCached = 1 << 18;
+  if (ordinal < 0 || ordinal >= kCached) return compute();
+  if (_memberFlagsModel != _model) {
+    _memberFlags.clear();
+    _memberFlagsModel = _model;
+  }
+  const auto slot = static_cast<std::size_t>(ordinal);
+  if (slot >= _memberFlags.size()) _memberFlags.resize(slot + 1, 0);
+  if (_memberFlags[slot] == 0) _memberFlags[slot] = compute();
+  return _memberFlags[slot];
+}
+
+void JWriter::AddElement(std::int32_t ordinal, const Term& term, std::string_view value) {
+  const std::uint8_t flags = MemberFlags(ordinal, term);
+  const std::string_view name = *term.D;
+  if ((flags & kFlagRepeats) == 0) {
+    // Repetition separators and all.
+    if (flags & kFlagPlainName)
+      _writer.WritePlainNameString(name, value);
+    else
+      _writer.WriteString(name, value);
     return;
   }
   PieceCursor parts(value, RepetitionDelimiter());
@@ -89,7 +113,7 @@ void JWriter::AddCompositeElements(const Term& term, std::string_view value) {
     if (piece.empty()) continue;
     const Term& component = _model->GetTerm(ordinal);
     if (component.T != TermType::Element) throw std::runtime_error(UnexpectedKind(component, "composite", composite.Tag));
-    AddElement(component, piece);
+    AddElement(ordinal, component, piece);
   }
 }
 

@@ -83,6 +83,29 @@ inline std::size_t FindUnsafe(const unsigned char* s, std::size_t from, std::siz
   return i;
 }
 
+// Copies a short text (a member name, an element value) without a call of
+// memcpy, which costs more than the copy; reads and writes exactly n bytes.
+inline char* CopyText(char* out, const unsigned char* in, std::size_t n) noexcept {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(in[i]);
+  } else {
+    std::memcpy(out, in, n);
+  }
+  return out + n;
+}
+
 inline char* PutUnit(char* out, std::uint32_t unit) noexcept {
   out[0] = '\\';
   out[1] = 'u';
@@ -199,11 +222,23 @@ void JsonStreamWriter::WriteStringValue(std::string_view value) {
   needComma_ = true;
 }
 
+bool JsonStreamWriter::NeedsEscape(std::string_view text) noexcept {
+  return FindUnsafe(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size()) != text.size();
+}
+
 void JsonStreamWriter::WriteString(std::string_view name, std::string_view value) {
+  if (NeedsEscape(name)) {
+    WritePropertyName(name);
+    WriteStringValue(value);
+    return;
+  }
+  WritePlainNameString(name, value);
+}
+
+void JsonStreamWriter::WritePlainNameString(std::string_view name, std::string_view value) {
   const auto* n = reinterpret_cast<const unsigned char*>(name.data());
   const auto* v = reinterpret_cast<const unsigned char*>(value.data());
-  if (FindUnsafe(n, 0, name.size()) != name.size() ||
-      FindUnsafe(v, 0, value.size()) != value.size()) {
+  if (FindUnsafe(v, 0, value.size()) != value.size()) {
     WritePropertyName(name);
     WriteStringValue(value);
     return;
@@ -213,13 +248,11 @@ void JsonStreamWriter::WriteString(std::string_view name, std::string_view value
   char* p = start;
   if (needComma_) *p++ = ',';
   *p++ = '"';
-  if (!name.empty()) std::memcpy(p, n, name.size());
-  p += name.size();
+  p = CopyText(p, n, name.size());
   *p++ = '"';
   *p++ = ':';
   *p++ = '"';
-  if (!value.empty()) std::memcpy(p, v, value.size());
-  p += value.size();
+  p = CopyText(p, v, value.size());
   *p++ = '"';
   buffer_->Commit(static_cast<std::size_t>(p - start));
   needComma_ = true;

@@ -41,6 +41,10 @@ class JsonStreamWriter {
   // Strings are UTF-8; invalid sequences are written as U+FFFD.
   void WriteStringValue(std::string_view value);
   void WriteString(std::string_view name, std::string_view value);
+  // The same for a name that NeedsEscape has found plain.
+  void WritePlainNameString(std::string_view name, std::string_view value);
+  // Whether a text is written with escapes (or, if invalid UTF-8, replaced).
+  static bool NeedsEscape(std::string_view text) noexcept;
   void WriteNullValue();
   void WriteNull(std::string_view name);
   // A plain decimal integer.

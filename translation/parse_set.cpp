@@ -52,8 +52,16 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       return {true, control};
     }
   } else {
+    if (tagKeysModel_ != &model) {
+      tagKeys_.clear();
+      tagKeysModel_ = &model;
+    }
+    const std::uint32_t key = PackTag(tag);
+    SegmentValues values;
     for (std::size_t i = 0; i < Candidates.size(); ++i) {
-      const MatchResult match = model.TryMatch(segment, tag, Candidates[i], separators);
+      const std::uint32_t wanted = TagKeyOf(Candidates[i]);
+      if (wanted != kNoShortcut && wanted != key) continue;  // another tag: TryMatch would say no
+      const MatchResult match = model.TryMatch(segment, tag, Candidates[i], separators, &values);
       if (!match.Matched) continue;
       // The follow-ups point into the model: splice before anything can merge.
       Splice(i, match);
@@ -71,6 +79,44 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
   }
   if (!ErrorsFull()) Errors.push_back(ErrorSet::ForSegment(WrappingAdd(index, 1), tag, 102, std::nullopt));
   return {};
+}
+
+std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
+  if (tag.empty() || tag.size() > 3) return kUnpackable;
+  std::uint32_t key = static_cast<std::uint32_t>(tag.size()) << 24;
+  for (std::size_t i = 0; i < tag.size(); ++i) key |= static_cast<std::uint32_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
+  return key;
+}
+
+// Real ordinals are small; others are simply not cached.
+std::uint32_t ParseSet::TagKeyOf(std::int32_t ordinal) {
+  constexpr std::int32_t kCached = 1 << 18;
+  if (ordinal < 0 || ordinal >= kCached) return ComputeTagKey(ordinal);
+  const auto slot = static_cast<std::size_t>(ordinal);
+  if (slot >= tagKeys_.size()) tagKeys_.resize(slot + 1, 0);
+  std::uint32_t& key = tagKeys_[slot];
+  if (key == 0) key = ComputeTagKey(ordinal);
+  return key;
+}
+
+// Follows the lookups of FSet::TryMatch; wherever one would fail, TryMatch
+// must run and fail itself.
+std::uint32_t ParseSet::ComputeTagKey(std::int32_t ordinal) const noexcept {
+  const FSet& model = *Format;
+  const Term* term = model.Terms.Find(ordinal);
+  if (term == nullptr) return kNoShortcut;
+  if (term->T == TermType::Loop) {
+    const Group* loop = model.Groups.Find(term->Id);
+    if (loop == nullptr || loop->S.empty()) return kNoShortcut;
+    term = model.Terms.Find(loop->S.front());
+    if (term == nullptr) return kNoShortcut;
+  } else if (term->T != TermType::Segment) {
+    return kNoShortcut;
+  }
+  const Segment* definition = model.Segments.Find(term->Id);
+  if (definition == nullptr) return kNoShortcut;
+  const std::uint32_t key = PackTag(definition->Tag);
+  return key == kUnpackable ? kNoShortcut : key;
 }
 
 // The new list reads: follow-ups, the matched candidate, the candidates after it.

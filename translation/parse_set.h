@@ -42,6 +42,8 @@ class ParseSet {
   // The installed model source, shared with whoever installed it.
   std::shared_ptr<IModelClient> _modelClient;
   // The merged model; the reader starts it as FSet::CreateInstance("X12").
+  // Once parsing has begun it grows only through MergeFormat, or is
+  // replaced whole: what Parse learns of its terms follows that.
   std::unique_ptr<FSet> Format;
   // Segment index to term ordinal, in the order recorded (indexes grow).
   // Absent until the first entry.
@@ -86,12 +88,24 @@ class ParseSet {
     return static_cast<std::int64_t>(Errors.size()) > static_cast<std::int64_t>(MaxErrors);
   }
   void Splice(std::size_t matched, const MatchResult& match);
+  // The tag a candidate's segment (or its loop's trigger) has, packed, so
+  // that a candidate of another tag is passed over without a lookup; or
+  // kNoShortcut where only TryMatch can tell (unordered groups, long tags,
+  // broken models, which must fail as TryMatch fails).
+  static constexpr std::uint32_t kNoShortcut = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kUnpackable = 0xFFFFFFFEu;
+  static std::uint32_t PackTag(std::string_view tag) noexcept;
+  std::uint32_t TagKeyOf(std::int32_t ordinal);
+  std::uint32_t ComputeTagKey(std::int32_t ordinal) const noexcept;
   // Ordinals and indexes from the input may be any 32-bit value: they wrap.
   static std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
   }
 
   std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
+  // TagKeyOf by ordinal (0: not known yet), for the model it was built from.
+  std::vector<std::uint32_t> tagKeys_;
+  const FSet* tagKeysModel_ = nullptr;
   std::int32_t highestIndex_ = 0;      // of the entries of Data
 };
 

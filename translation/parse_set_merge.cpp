@@ -31,6 +31,7 @@ void ParseSet::OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) 
 
 void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
   if (!loaded) throw ArgumentError("loaded");
+  tagKeysModel_ = nullptr;  // the candidates' tags may change with the merge
   if (!Format) {
     Format = std::move(loaded);
     return;

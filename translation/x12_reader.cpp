@@ -1,6 +1,14 @@
 #include "translation/x12_reader.h"
 
+#include <stdexcept>
+#include <utility>
+
+#include "model/failures.h"
+#include "model/fset.h"
+#include "model/message_context.h"
 #include "translation/isa_separators.h"
+#include "translation/parser_exception.h"
+#include "translation/segment_helper.h"
 
 namespace x12 {
 namespace {
@@ -15,17 +23,143 @@ std::optional<Separators> PresetOf(const ReadOptions* options) {
   return options ? options->PresetSeparators : std::nullopt;
 }
 
-}  // namespace
-
-X12Reader::X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options)
-    : BaseReader(ediStream, EncodingOf(options), BufferSizeOf(options), PresetOf(options)) {
-  EnsureSeparators();
+// Envelope tags are told apart ignoring ASCII case: "st" opens a set too.
+bool IsTag(std::string_view tag, char upper, char second) noexcept {
+  return tag.size() == 2 && (tag[0] & ~0x20) == upper && (tag[1] & ~0x20) == second;
 }
 
-void X12Reader::Dispose() { BaseReader::Dispose(); }
+}  // namespace
+
+X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<IModelClient> modelClient,
+                     OperationMode flags, const ReadOptions* options)
+    : BaseReader(ediStream, EncodingOf(options), BufferSizeOf(options), PresetOf(options)) {
+  EnsureSeparators();
+  _payload.MaxErrors = kMaxErrors;
+  _payload.Format = FSet::CreateInstance("X12");
+  _payload._modelClient = std::move(modelClient);
+  if (options) modelName_ = options->ModelName;
+  flags_ = flags;
+  if (!GetSeparators()) throw ArgumentError("Separators");
+  const Separators& separators = *GetSeparators();
+  if (HasFlag(flags, OperationMode::Json)) {
+    jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt);
+    jsonWriter_->WriteStartArray();
+  }
+  if (HasFlag(flags, OperationMode::Validate))
+    validator_ = CreateSegmentValidator(separators, options ? options->ValidatorOptions : nullptr);
+}
+
+X12Reader::X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options)
+    : X12Reader(ediStream, nullptr, OperationMode::Default, options) {}
 
 Separators X12Reader::ReadSeparators() {
   return ReadIsaSeparators(UnreadText(), static_cast<std::size_t>(BufferLength()));
+}
+
+bool X12Reader::Read() {
+  if (!GetSeparators()) throw ArgumentError("Separators");
+  bool counted = false;
+  try {
+    const std::optional<std::string_view> segment = ReadSegment();
+    if (!segment) {
+      Clear();
+      return false;
+    }
+    if (segment->empty()) {
+      // Not a segment: nothing is counted, and a piece handed out after the
+      // segment before it is not handed out again.
+      if (jsonWriter_) jsonWriter_->ClearResult();
+      return true;
+    }
+    return ReadOne(*segment, counted);
+  } catch (const ParserException& e) {
+    _payload.AddError(e.Index, e.Code);
+  } catch (const ModelException& e) {
+    RecordFailure(e.what(), 503, counted);
+  } catch (const InvalidDataError& e) {
+    RecordFailure(e.what(), 201, counted);
+  } catch (const HttpRequestError& e) {
+    RecordFailure(e.what(), 502, counted);
+  } catch (const std::exception& e) {
+    RecordFailure(e.what(), 501, counted);
+  } catch (...) {
+    RecordFailure("Unknown failure", 501, counted);
+  }
+  Clear();
+  return false;
+}
+
+bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
+  const Separators& separators = *GetSeparators();
+  const std::string_view tag = SegmentHelper::GetTag(segment, separators, segmentCount_);
+  const bool isSt = IsTag(tag, 'S', 'T');
+  if (isSt) {
+    if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, 430);
+    const MessageContext context = SegmentHelper::BuildContext(
+        segment, lastGs_, &separators, segmentCount_, modelName_ ? std::string_view(*modelName_) : "");
+    _payload.StartParsing(context);
+    messageKey_ = context.GetId();
+  }
+
+  const std::int32_t index = segmentCount_++;
+  counted = true;
+  const ParseResult result = _payload.Parse(index, segment, tag, separators);
+  if (!result.Matched) return true;  // Parse recorded why
+  if (IsTag(tag, 'S', 'E')) {
+    _payload.Candidates.clear();
+  } else if (IsTag(tag, 'G', 'S')) {
+    lastGs_ = segment;
+  }
+
+  if (!_payload.Format) throw ArgumentError("_payload.Format");
+  const FSet& model = *_payload.Format;
+  model.GetTerm(result.Ordinal);  // fails for an ordinal the model lacks
+  const std::optional<std::string_view> parentLoopId = model.GetParentLoopId(result.Ordinal);
+  const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
+  if (jsonWriter_) jsonWriter_->WriteX12(segment, result.Ordinal, model, parentLoopId, key);
+  if (validator_ && validator_->SnipLevel() > 1)
+    validator_->SetStop(validator_->ValidateSegments(segment, result.Ordinal, model, key));
+  return true;
+}
+
+// At the ST handling the segment is not counted yet: its 1-based position is
+// the count plus 1; from the match on it is the count itself.
+void X12Reader::RecordFailure(std::string message, std::int32_t code, bool counted) {
+  _payload.AddError(counted ? segmentCount_ - 1 : segmentCount_, std::move(message), code);
+}
+
+void X12Reader::Clear() noexcept {
+  lastGs_.reset();
+  modelName_.reset();
+}
+
+void X12Reader::Flush() {
+  if (flushed_) return;
+  // The document is closed once, even when the validation below fails and
+  // the caller flushes again.
+  if (jsonWriter_ && !jsonEnded_) {
+    jsonEnded_ = true;
+    jsonWriter_->End();
+  }
+  if (validator_) validator_->Validate(_payload);
+  flushed_ = true;
+}
+
+std::string_view X12Reader::GetJson() const {
+  if (!HasFlag(flags_, OperationMode::Json)) throw std::runtime_error("Enable JSON mode.");
+  return jsonWriter_ ? jsonWriter_->Result() : std::string_view();
+}
+
+ValidationSet* X12Reader::GetErrors() {
+  if (!HasFlag(flags_, OperationMode::Validate)) throw std::runtime_error("Enable Validate mode.");
+  if (!flushed_ || !validator_) return nullptr;
+  return &validator_->Result();
+}
+
+void X12Reader::Dispose() {
+  if (jsonWriter_) jsonWriter_->Dispose();
+  lastGs_.reset();
+  BaseReader::Dispose();
 }
 
 }  // namespace x12

@@ -1,30 +1,94 @@
-// Reads one X12 input: finds the separators in its ISA and hands out its
-// segments.
+// Drives one parse of one X12 input: reads each segment, opens the message
+// model at every ST, matches the segment to a model term, hands it to the
+// JSON writer and the validator, and records every failure as a parse error
+// instead of letting it escape.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "model/model_client.h"
 #include "translation/base_reader.h"
+#include "translation/error_set.h"
+#include "translation/j_writer.h"
+#include "translation/operation_mode.h"
+#include "translation/parse_set.h"
 #include "translation/read_options.h"
+#include "translation/segment_validator.h"
 
 namespace x12 {
 
 class X12Reader : public BaseReader {
  public:
-  // options may be null (defaults). Without preset separators they are read
-  // from the ISA here, so the ISA failures leave the constructor; the first
-  // ReadSegment then returns the ISA itself.
+  // The reader records at most this many parse errors, and one more.
+  static constexpr std::int32_t kMaxErrors = 10000;
+
+  // ediStream: the caller's bytes, read in place, which must outlive the
+  // reader. options may be null (defaults). Without preset separators they
+  // are read from the ISA here, so the ISA failures leave the constructor;
+  // the first Read then handles the ISA itself. With the Json flag the
+  // document's opening bracket is written at once; with the Validate flag
+  // the reader gets a validator when one is registered.
+  X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<IModelClient> modelClient,
+            OperationMode flags, const ReadOptions* options = nullptr);
+  // A reader that only cuts segments (ReadSegment): no model client, no output.
   explicit X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options = nullptr);
   // Segments are views into the input: a temporary string would leave them dangling.
-  template <class T>
+  template <class T, class... Rest>
     requires std::is_same_v<T, std::string>
-  X12Reader(T&& ediStream, const ReadOptions* options = nullptr) = delete;
+  X12Reader(T&& ediStream, Rest&&... rest) = delete;
 
+  // Handles the next segment. False at the end of the input, and after a
+  // failure, which is recorded in Errors(); a later Read goes on with the
+  // next segment. Only a reader without separators raises.
+  bool Read();
+  // Closes the JSON document and runs the end-of-input validation; only the
+  // first call acts. A failure of the validation leaves it.
+  void Flush();
+
+  // The JSON writer's current output: in split mode the piece completed by
+  // the last Read, after Flush the document. Valid until the next Read,
+  // Flush or Dispose. Raises "Enable JSON mode." without the Json flag.
+  std::string_view GetJson() const;
+  // The validation result once flushed, none before (and none without a
+  // validator). Raises "Enable Validate mode." without the Validate flag.
+  ValidationSet* GetErrors();
+
+  // The recorded parse errors, in the order recorded.
+  const std::vector<ErrorSet>& Errors() const noexcept { return _payload.Errors; }
+  const ParseSet& Payload() const noexcept { return _payload; }
+  ParseSet& Payload() noexcept { return _payload; }
+  OperationMode Flags() const noexcept { return flags_; }
+  // None without the Validate flag or without a registered validator.
+  ISegmentValidator* Validator() const noexcept { return validator_.get(); }
+
+  // Releases the JSON writer's buffers and the input.
   void Dispose() override;
   Separators ReadSeparators() override;
+
+ private:
+  // Steps of one non-empty segment; `counted` tells the failure handlers
+  // whether the segment count already includes this segment.
+  bool ReadOne(std::string_view segment, bool& counted);
+  void RecordFailure(std::string message, std::int32_t code, bool counted);
+  // Forgets what belongs to the segment being read and the last GS.
+  void Clear() noexcept;
+
+  ParseSet _payload;
+  std::unique_ptr<JWriter> jsonWriter_;
+  std::unique_ptr<ISegmentValidator> validator_;
+  OperationMode flags_ = OperationMode::Default;
+  std::int32_t segmentCount_ = 0;  // the 0-based index of the next segment
+  std::optional<std::string_view> lastGs_;  // a view into the input
+  std::optional<std::string> modelName_;
+  std::string messageKey_;  // of the latest ST
+  bool jsonEnded_ = false;
+  bool flushed_ = false;
 };
 
 }  // namespace x12

@@ -1,5 +1,6 @@
 """Loads libx12.so through ctypes and declares the exported functions."""
 import ctypes
+import json
 import os
 
 _path = os.environ.get("X12_LIB") or os.path.join(
@@ -23,6 +24,11 @@ lib.init_logger.argtypes = [p_u8, i32, i32]
 lib.init_logger.restype = i32
 lib.shutdown_logger.argtypes = []
 lib.shutdown_logger.restype = i32
+
+lib.set_map.argtypes = [p_u8, i32]
+lib.set_map.restype = i32
+lib.parse.argtypes = [p_u8, i32, i32, p_u8, i32, out_u8, i32, p_i32, p_i32]
+lib.parse.restype = i32
 
 lib.build.argtypes = [p_u8, i32, ctypes.c_char_p, out_u8, i32, p_i32]
 lib.build.restype = i32
@@ -101,3 +107,37 @@ def merge_all(json):
 def fixture(*parts):
     with open(os.path.join(FIXTURES, *parts), "rb") as f:
         return f.read()
+
+
+def model_map(entries=None, **members):
+    """Map JSON bytes: by default the three fixture models under the keys
+    their inputs ask for; `entries` replaces or adds entries by key."""
+    folder = os.path.abspath(os.path.join(FIXTURES, "models"))
+    maps = {
+        "850:004010": {"type": 1, "name": "po850.json", "location": folder},
+        "837:005010X222A1": {"type": 1, "name": "claim837.json", "location": folder},
+        "840:004010": {"type": 1, "name": "unordered.json", "location": folder},
+    }
+    maps.update(entries or {})
+    return json.dumps(dict(maps=maps, **members)).encode()
+
+
+def set_map(map_json):
+    return lib.set_map(map_json, len(map_json))
+
+
+def parse(x12, mode=1, config=None):
+    """Calls parse as a host does: once for the lengths, once with a buffer
+    of exactly the total length. Returns (code, bytes or None, total_length,
+    json_length) of the last call."""
+    total, json_length = i32(-1), i32(-1)
+    config_length = len(config) if config is not None else 0
+    code = lib.parse(x12, len(x12), mode, config, config_length, None, 0, ctypes.byref(total), ctypes.byref(json_length))
+    if code != 1:
+        return code, None, total.value, json_length.value
+    buffer = ctypes.create_string_buffer(total.value)
+    first = total.value, json_length.value
+    code = lib.parse(x12, len(x12), mode, config, config_length, buffer, total.value, ctypes.byref(total),
+                     ctypes.byref(json_length))
+    assert (total.value, json_length.value) == first, ((total.value, json_length.value), first)
+    return code, buffer.raw, total.value, json_length.value

@@ -480,3 +480,44 @@ TEST(JsonStreamWriter, RandomDocumentsAreValidJsonWithTheirStrings) {
 
 }  // namespace
 }  // namespace x12
+
+namespace x12 {
+namespace {
+
+// Member names and values of every short length go through the copying
+// that avoids a call of memcpy: each is written whole, nothing past it is
+// read (the texts sit in blocks of exactly their size) or written.
+TEST(JsonStreamWriterMembers, NamesAndValuesOfEveryShortLengthAreCopiedExactly) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t nameLength = 0; nameLength <= 40; ++nameLength)
+    for (std::size_t valueLength = 0; valueLength <= 40; valueLength += 3) {
+      const std::string name = alphabet.substr(0, nameLength), value = alphabet.substr(10, valueLength);
+      const auto exactName = std::make_unique<char[]>(nameLength + 1);
+      const auto exactValue = std::make_unique<char[]>(valueLength + 1);
+      std::copy(name.begin(), name.end(), exactName.get());
+      std::copy(value.begin(), value.end(), exactValue.get());
+      const std::string_view n(exactName.get(), nameLength), v(exactValue.get(), valueLength);
+      ByteBuffer buffer;
+      JsonStreamWriter writer(buffer);
+      writer.WriteStartObject();
+      writer.WriteString(n, v);
+      ASSERT_FALSE(JsonStreamWriter::NeedsEscape(n));
+      writer.WritePlainNameString(n, v);
+      writer.WriteEndObject();
+      const std::string member = "\"" + name + "\":\"" + value + "\"";
+      ASSERT_EQ(buffer.ToString(), "{" + member + "," + member + "}") << nameLength << " " << valueLength;
+    }
+}
+
+TEST(JsonStreamWriterMembers, APlainNameWithAValueThatNeedsEscapesIsEscaped) {
+  ByteBuffer buffer;
+  JsonStreamWriter writer(buffer);
+  writer.WritePlainNameString("Name_1", "A\"B");
+  EXPECT_EQ(buffer.ToString(), R"("Name_1":"A\u0022B")");
+  EXPECT_TRUE(JsonStreamWriter::NeedsEscape("N<1"));
+  EXPECT_TRUE(JsonStreamWriter::NeedsEscape("\xC3\xA9"));
+  EXPECT_FALSE(JsonStreamWriter::NeedsEscape(""));
+}
+
+}  // namespace
+}  // namespace x12

@@ -1,0 +1,222 @@
+// "parse" in mode 1 on a large input of many claim-sized transaction sets,
+// in MB/s of input, beside a baseline measured in the same run: a memchr
+// split of the same bytes into segments and elements that writes a naive
+// JSON array of them. Target: "parse" reaches half the baseline's rate.
+// Also the time of one small "parse" (a few KB) whose model is large, split
+// into the model binding and the rest.
+//
+// The model is the realistic 837 model when the shared models folder is
+// there (X12_MODELS_DIR overrides where it is looked for), else a generated
+// claim-like model.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "claim_model.h"
+#include "model/fset_context.h"
+#include "model_walker.h"
+#include "x12.h"
+
+namespace {
+
+constexpr std::size_t kLargeBytes = 32u << 20;
+constexpr const char* kSharedModel = "837.5010.X222.A1.json";
+
+struct Setup {
+  std::string description;
+  std::string modelJson;
+  std::string large;  // tens of MB
+  std::string small;  // one transaction set
+  std::vector<std::uint8_t> output;
+  std::filesystem::path scratch;  // holds a generated model file
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+std::filesystem::path SharedModelsDir() {
+  if (const char* dir = std::getenv("X12_MODELS_DIR")) return dir;
+  return X12_SHARED_MODELS_DIR;
+}
+
+std::int32_t Parse(const std::string& input, std::uint8_t* output, std::int32_t capacity, std::int32_t* total) {
+  std::int32_t json = 0;
+  return parse(reinterpret_cast<const std::uint8_t*>(input.data()), static_cast<std::int32_t>(input.size()), 1,
+               nullptr, 0, output, capacity, total, &json);
+}
+
+Setup& TheSetup() {
+  static Setup setup = [] {
+    Setup s;
+    std::filesystem::path folder = SharedModelsDir();
+    std::string file = kSharedModel;
+    s.modelJson = ReadFile(folder / file);
+    std::string version = "005010X222A1";
+    if (!s.modelJson.empty()) {
+      s.description = "realistic model " + (folder / file).string();
+    } else {
+      s.modelJson = bench::ClaimModel::Json();
+      char dir[] = "/tmp/x12_parse_bench_XXXXXX";
+      if (!mkdtemp(dir)) std::abort();
+      s.scratch = dir;
+      folder = s.scratch;
+      file = "claim.json";
+      std::ofstream(folder / file, std::ios::binary) << s.modelJson;
+      version = bench::ClaimModel::kVersion;
+      s.description = "generated claim-like model (" + (folder / file).string() + ")";
+    }
+    const std::string map = R"({"maps":{"837:)" + version + R"(":{"type":1,"name":")" + file +
+                            R"(","location":")" + folder.string() + R"("}}})";
+    if (set_map(reinterpret_cast<const std::uint8_t*>(map.data()), static_cast<std::int32_t>(map.size())) != 0)
+      std::abort();
+
+    bench::ModelWalker walker(s.modelJson, "837", version);
+    std::vector<std::string> sets;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
+    const std::string head = bench::kIsa + walker.Gs();
+    const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
+    s.small = head + walker.Set(99, 1) + tail;
+    s.large = head;
+    for (std::size_t n = 0; s.large.size() < kLargeBytes; ++n) s.large += sets[n % sets.size()];
+    s.large += tail;
+
+    std::int32_t total = 0;
+    if (Parse(s.large, nullptr, 0, &total) != 1) std::abort();
+    s.output.resize(static_cast<std::size_t>(total));
+    return s;
+  }();
+  return setup;
+}
+
+void BM_Parse(benchmark::State& state) {
+  Setup& s = TheSetup();
+  for (auto _ : state) {
+    std::int32_t total = 0;
+    if (Parse(s.large, s.output.data(), static_cast<std::int32_t>(s.output.size()), &total) != 0)
+      state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(s.output.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.large.size()));
+}
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+// Segments at '~', elements at '*', each written as a JSON string.
+void NaiveJson(const std::string& input, std::string& out) {
+  out.clear();
+  out += '[';
+  const char* p = input.data();
+  const char* const end = p + input.size();
+  while (p < end) {
+    while (p < end && (*p == '\r' || *p == '\n')) ++p;
+    if (p == end) break;
+    const char* stop = static_cast<const char*>(std::memchr(p, '~', static_cast<std::size_t>(end - p)));
+    if (!stop) stop = end;
+    if (out.size() > 1) out += ',';
+    out += '[';
+    for (bool first = true;; first = false) {
+      const char* cut = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(stop - p)));
+      const char* element_end = cut ? cut : stop;
+      if (!first) out += ',';
+      out += '"';
+      out.append(p, static_cast<std::size_t>(element_end - p));
+      out += '"';
+      if (!cut) break;
+      p = cut + 1;
+    }
+    out += ']';
+    p = stop + 1;
+  }
+  out += ']';
+}
+
+// Each call writes a new document into fresh memory, as each "parse" does.
+void BM_BaselineSplit(benchmark::State& state) {
+  Setup& s = TheSetup();
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(s.large.size() * 2);
+    NaiveJson(s.large, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.large.size()));
+}
+BENCHMARK(BM_BaselineSplit)->Unit(benchmark::kMillisecond);
+
+void BM_SmallParse(benchmark::State& state) {
+  Setup& s = TheSetup();
+  std::vector<std::uint8_t> output(1u << 20);
+  for (auto _ : state) {
+    std::int32_t total = 0;
+    if (Parse(s.small, output.data(), static_cast<std::int32_t>(output.size()), &total) != 0)
+      state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(output.data());
+  }
+}
+BENCHMARK(BM_SmallParse)->Unit(benchmark::kMicrosecond);
+
+// The part of a small parse that binds the message model.
+void BM_SmallModelBinding(benchmark::State& state) {
+  Setup& s = TheSetup();
+  for (auto _ : state) {
+    auto model = x12::FSetContext::FSet(s.modelJson);
+    benchmark::DoNotOptimize(model.get());
+  }
+}
+BENCHMARK(BM_SmallModelBinding)->Unit(benchmark::kMicrosecond);
+
+// Prints the run as usual and keeps each benchmark's seconds per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Setup& s = TheSetup();
+  std::printf("%s: %.0f KB\nlarge input: %.1f MB; small input: %.1f KB\n", s.description.c_str(),
+              static_cast<double>(s.modelJson.size()) / 1e3, static_cast<double>(s.large.size()) / 1e6,
+              static_cast<double>(s.small.size()) / 1e3);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (!s.scratch.empty()) std::filesystem::remove_all(s.scratch);
+
+  const auto time = [&](const char* name) {
+    const auto found = reporter.seconds.find(name);
+    return found == reporter.seconds.end() ? 0.0 : found->second;
+  };
+  const double parseSeconds = time("BM_Parse"), baselineSeconds = time("BM_BaselineSplit");
+  if (parseSeconds > 0 && baselineSeconds > 0) {
+    const double mb = static_cast<double>(s.large.size()) / 1e6;
+    const double ratio = (mb / parseSeconds) / (mb / baselineSeconds);
+    std::printf("parse mode 1: %.0f MB/s; memchr split + naive JSON: %.0f MB/s; ratio %.2f (target 0.50)\n",
+                mb / parseSeconds, mb / baselineSeconds, ratio);
+    std::printf("translation JSON: %.2f bytes per input byte\n", static_cast<double>(s.output.size()) / s.large.size());
+  }
+  const double small = time("BM_SmallParse"), binding = time("BM_SmallModelBinding");
+  if (small > 0 && binding > 0)
+    std::printf("small parse: %.0f us = model binding %.0f us + the rest %.0f us\n", small * 1e6, binding * 1e6,
+                (small - binding) * 1e6);
+  return 0;
+}

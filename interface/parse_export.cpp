@@ -1,0 +1,113 @@
+// "parse": translates a whole X12 input into the translation JSON in one
+// call, with the validation output behind it in modes 2 and 3.
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "interface/export_frame.h"
+#include "interface/parse_config.h"
+#include "interface/parse_config_context.h"
+#include "interface/process_state.h"
+#include "interface/validation_output.h"
+#include "translation/operation_mode.h"
+#include "translation/parser_exception.h"
+#include "translation/x12_reader.h"
+#include "x12.h"
+
+namespace x12 {
+namespace {
+
+// Disposes the reader on every way out of the call.
+struct DisposeOnExit {
+  std::optional<X12Reader>& reader;
+  ~DisposeOnExit() {
+    if (!reader) return;
+    try {
+      reader->Dispose();
+    } catch (...) {
+      // Dispose only releases memory; the reader is destroyed below anyway.
+    }
+  }
+};
+
+std::int32_t CheckedLength(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("The output exceeds 2147483647 bytes.");
+  return static_cast<std::int32_t>(bytes);
+}
+
+}  // namespace
+}  // namespace x12
+
+extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mode, const uint8_t* config,
+                         int32_t config_length, uint8_t* output, int32_t output_capacity, int32_t* total_length,
+                         int32_t* json_length) {
+  using namespace x12;
+  return RunExport([&]() -> int32_t {
+    if (!input || input_length <= 0) return codes::kMissingInput;
+    if (output_capacity < 0) return codes::kNegativeCapacity;
+    // The client installed now serves the whole call, even if "set_map"
+    // replaces it meanwhile.
+    const std::shared_ptr<IModelClient> client = TheProcessState().modelClient.load();
+    if (!client) return codes::kNoModelMap;
+    const OperationMode flags = FromMode(mode);
+    if (flags == OperationMode::Default) return codes::kBadMode;
+    if (!total_length || !json_length) return codes::kMissingOutput;
+    *total_length = 0;
+    *json_length = 0;
+
+    ReadOptions options;
+    AckOptions ackOptions;
+    if (config && config_length >= 1) {
+      const std::optional<ParseConfig> bound = ParseConfigContext::Deserialize(
+          std::string_view(reinterpret_cast<const char*>(config), static_cast<std::size_t>(config_length)));
+      if (!bound) return codes::kInvalidConfig;
+      if (bound->Validate) options = bound->Validate->ToReadOptions();
+      if (bound->Ack) ackOptions = bound->Ack->ToAckOptions();
+    }
+
+    const std::string_view text(reinterpret_cast<const char*>(input), static_cast<std::size_t>(input_length));
+    std::optional<X12Reader> reader;
+    DisposeOnExit dispose{reader};
+    try {
+      reader.emplace(text, client, flags, &options);
+    } catch (const ParserException& e) {
+      // The separators could not be read: the code of the ISA's fault.
+      ReportFailure(e.what());
+      return e.Code;
+    }
+
+    while (reader->Read()) {
+    }
+    reader->Flush();
+
+    if (!reader->Errors().empty()) {
+      const ErrorSet& first = reader->Errors().front();
+      ReportFailure(first.Message);
+      return first.Code;
+    }
+
+    const std::string_view json = reader->GetJson();
+    if (json.empty()) return codes::kParserFailed;
+    std::int32_t total = CheckedLength(json.size());
+    *total_length = total;
+
+    ValidationOutput validation;
+    if (HasFlag(flags, OperationMode::Validate)) {
+      validation = WriteValidationOutput(*reader, ackOptions);
+      if (validation.Code != codes::kSuccess) return validation.Code;
+      total = CheckedLength(json.size() + validation.Json.size());
+      *total_length = total;
+      *json_length = static_cast<std::int32_t>(json.size());
+    }
+
+    if (output_capacity < total) return codes::kOutputTooSmall;
+    if (!output) return codes::kMissingOutput;
+    std::memcpy(output, json.data(), json.size());
+    if (!validation.Json.empty()) std::memcpy(output + json.size(), validation.Json.data(), validation.Json.size());
+    return codes::kSuccess;
+  });
+}

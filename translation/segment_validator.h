@@ -1,0 +1,62 @@
+// The validator as the reader drives it. It lives in a folder above the
+// reader's, so the reader sees it only through this interface and builds it
+// through a factory that the validation code registers once per process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/separators.h"
+
+namespace x12 {
+
+class FSet;
+class ParseSet;
+// Defined by the validation code; the reader only hands them on.
+struct ValidateOptions;
+struct AckOptions;
+class ValidationSet;
+
+class ISegmentValidator {
+ public:
+  virtual ~ISegmentValidator() = default;
+
+  // One segment the parse matched: its text without terminator, its term
+  // ordinal in the merged model, and for an ST the message key of its set.
+  // True when the error limit was already reached and the segment was not
+  // examined.
+  virtual bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                                std::optional<std::string_view> messageKey) = 0;
+  // The reader keeps the latest answer of ValidateSegments here.
+  virtual void SetStop(bool stop) = 0;
+  virtual bool Stop() const = 0;
+
+  // The end of the input: the checks that need the whole parse.
+  virtual void Validate(const ParseSet& parseSet) = 0;
+
+  // Everything found; complete once Validate has run.
+  virtual ValidationSet& Result() = 0;
+  // The result as validation-result JSON, with the acknowledgment text of
+  // the separators and options in it when ack is set; empty when nothing
+  // was produced.
+  virtual std::string WriteResult(bool ack, const Separators& separators, const AckOptions& ackOptions) = 0;
+
+  // The check level: segments reach ValidateSegments only above 1.
+  virtual std::int32_t SnipLevel() const = 0;
+  virtual const ValidateOptions& Options() const = 0;
+};
+
+// options may be null: the validator then uses its defaults.
+using SegmentValidatorFactory = std::unique_ptr<ISegmentValidator> (*)(const Separators& separators,
+                                                                       std::shared_ptr<ValidateOptions> options);
+
+// Installs the factory of the validator; null removes it.
+void RegisterSegmentValidatorFactory(SegmentValidatorFactory factory) noexcept;
+// A validator from the registered factory; none while no factory is registered.
+std::unique_ptr<ISegmentValidator> CreateSegmentValidator(const Separators& separators,
+                                                          std::shared_ptr<ValidateOptions> options);
+
+}  // namespace x12
