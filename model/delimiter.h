@@ -12,7 +12,14 @@ namespace x12 {
 
 class Delimiter {
  public:
-  explicit Delimiter(char32_t cp) noexcept : utf8_(text::EncodeUtf8(cp)) {}
+  explicit Delimiter(char32_t cp) noexcept {
+    if (cp < 0x80) {  // the usual separators, without a call
+      utf8_.bytes[0] = static_cast<char>(cp);
+      utf8_.size = 1;
+    } else {
+      utf8_ = text::EncodeUtf8(cp);
+    }
+  }
 
   // Offset of the first separator at or after from, or npos.
   std::size_t Find(std::string_view s, std::size_t from) const noexcept {

@@ -1,5 +1,6 @@
 #include "model/fset.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace {
 }
 
 }  // namespace
+
+std::uint64_t ModelRevision::Next() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 FSet::FSet() : ControlHeaders(2), ControlTrailers(2) {}
 

@@ -22,6 +22,8 @@
 
 namespace x12 {
 
+class CodeListIndex;
+
 // What FSet::TryMatch gives for one candidate. The follow-up list is First
 // then Second: spans into the model's own child lists, valid until the
 // model changes (the next merge), so the parse state splices them into its
@@ -41,9 +43,39 @@ struct SegmentValues {
   std::string_view First[3];
 };
 
+// A number that no other model state in the process has had: a new one for
+// every model, every copy or move, and every Touch.
+class ModelRevision {
+ public:
+  ModelRevision() noexcept : value_(Next()) {}
+  ModelRevision(const ModelRevision&) noexcept : value_(Next()) {}
+  ModelRevision(ModelRevision&& other) noexcept : value_(Next()) { other.value_ = Next(); }
+  ModelRevision& operator=(const ModelRevision&) noexcept {
+    value_ = Next();
+    return *this;
+  }
+  ModelRevision& operator=(ModelRevision&& other) noexcept {
+    value_ = Next();
+    other.value_ = Next();
+    return *this;
+  }
+  std::uint64_t Value() const noexcept { return value_; }
+  void Renew() noexcept { value_ = Next(); }
+
+ private:
+  static std::uint64_t Next() noexcept;
+  std::uint64_t value_;
+};
+
 class FSet {
  public:
   FSet();
+
+  // What a reader learns of a model (pointers into its tables included) it
+  // keeps under this revision; whoever changes the tables after binding
+  // (a merge) calls Touch, so that it is learnt again.
+  std::uint64_t Revision() const noexcept { return revision_.Value(); }
+  void Touch() noexcept { revision_.Renew(); }
 
   // The model file's tables, in the order the file lists their entries.
   OrderedMap<std::int32_t, Code> Codes;  // keyed by element id
@@ -95,10 +127,14 @@ class FSet {
                        const Separators& separators, SegmentValues* values = nullptr) const;
   // Whether the segment's identifying values suit the definition's code
   // lists. Fails with ArgumentError("separators") without a component separator.
+  // firstList and secondList, when given, index the lists of the
+  // definition's FC and SC (GetCodeSet), which are then not looked up.
   bool IsMatch(std::string_view segment, const Segment& definition, const Separators& separators,
-               SegmentValues* values = nullptr) const;
+               SegmentValues* values = nullptr, const CodeListIndex* firstList = nullptr,
+               const CodeListIndex* secondList = nullptr) const;
 
  private:
+  ModelRevision revision_;
   bool Fits(std::string_view segment, std::string_view tag, const Term& term, const Separators& separators,
             SegmentValues* values) const;
 };

@@ -18,10 +18,18 @@ std::string_view TrimLineBreaks(std::string_view text) noexcept {
   return text;
 }
 
-enum class TagKind { Isa, Gs, Ge, Iea, Ta1, St, Se, Other };
+std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& cp) {
+  return cp ? std::optional<Delimiter>(Delimiter(*cp)) : std::nullopt;
+}
 
-// Tags are compared exactly; this runs for every segment.
-TagKind KindOf(std::string_view tag) noexcept {
+int ByteOf(const std::optional<Delimiter>& delimiter) noexcept {
+  return delimiter && delimiter->Size() == 1 ? static_cast<unsigned char>(delimiter->View()[0]) : -1;
+}
+
+}  // namespace
+
+// Tags are compared exactly.
+JWriter::TagKind JWriter::KindOf(std::string_view tag) noexcept {
   if (tag.size() == 2) {
     const char a = tag[0], b = tag[1];
     if (a == 'S') return b == 'T' ? TagKind::St : b == 'E' ? TagKind::Se : TagKind::Other;
@@ -34,12 +42,6 @@ TagKind KindOf(std::string_view tag) noexcept {
   return TagKind::Other;
 }
 
-std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& cp) {
-  return cp ? std::optional<Delimiter>(Delimiter(*cp)) : std::nullopt;
-}
-
-}  // namespace
-
 JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter)
     : _separators(separators),
       _elementDelimiter(separators.DataElement),
@@ -48,6 +50,9 @@ JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter)
       _writer(_buffer),
       _splitter(std::move(splitter)) {
   _splitAtSt = _splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST";
+  _elementByte = ByteOf(_elementDelimiter);
+  _componentByte = ByteOf(_componentDelimiter);
+  _repetitionByte = ByteOf(_repetitionDelimiter);
 }
 
 void JWriter::WriteStartArray() { _writer.WriteStartArray(); }
@@ -67,11 +72,14 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   segment = TrimLineBreaks(segment);
   if (segment.empty()) return;
   _model = &model;
+  Learn(model);
 
-  const Term& t = model.GetTerm(ordinal);
-  const Term* p = t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
-  const Term* g = p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
-  const Segment& definition = model.GetSegment(t.Id);
+  // Without a plan the lookups are made here, and fail here where they must.
+  const SegmentTermPlan* plan = PlanOf(ordinal);
+  const Term& t = plan ? *plan->t : model.GetTerm(ordinal);
+  const Term* p = plan ? plan->p : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
+  const Term* g = plan ? plan->g : p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
+  const Segment& definition = plan ? *plan->definition : model.GetSegment(t.Id);
   const std::string_view tag = definition.Tag;
 
   SplitAction action = SplitAction::None;
@@ -92,7 +100,7 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   _result = {};
   _pieceHandedOver = false;
 
-  switch (KindOf(tag)) {
+  switch (plan ? plan->kind : KindOf(tag)) {
     case TagKind::Isa:
       ResetAll();
       OpenInterchange(&definition, segment);
@@ -126,7 +134,7 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
     case TagKind::St:
     case TagKind::Se:
     case TagKind::Other:
-      WriteTransactionSegment(segment, t, p, g, definition, action, messageKey);
+      WriteTransactionSegment(segment, t, p, g, definition, action, messageKey, plan);
       break;
   }
 }
@@ -182,14 +190,14 @@ void JWriter::WriteTa1(const Segment& definition, std::string_view segment) {
 
 void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
                                       const Segment& definition, SplitAction action,
-                                      std::optional<std::string_view> messageKey) {
-  CheckLevel(t);
-  if (p != nullptr) CheckLevel(*p);
-  if (g != nullptr) CheckLevel(*g);
+                                      std::optional<std::string_view> messageKey, const SegmentTermPlan* plan) {
+  if (plan == nullptr) {  // a plan is only made for levels in range, its tables sized
+    CheckLevel(t);
+    if (p != nullptr) CheckLevel(*p);
+    if (g != nullptr) CheckLevel(*g);
+  }
   const FSet& model = *_model;
-  const std::string_view tag = definition.Tag;
-
-  const TagKind kind = KindOf(tag);
+  const TagKind kind = plan ? plan->kind : KindOf(definition.Tag);
   if (kind == TagKind::St) {
     const Message* message = messageKey ? &model.GetMessage(*messageKey) : nullptr;
     // The set left open keeps its own "Model": close it before taking the new one.
@@ -207,23 +215,27 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
     OpenMessage();
   }
 
-  const bool trigger = p != nullptr && model.IsTrigger(t);
+  const bool trigger = plan ? plan->trigger : p != nullptr && model.IsTrigger(t);
   if (g != nullptr && g->T == TermType::All) {
-    if (trigger) AddAll(*g, *p);
+    if (trigger) AddAll(*g, plan ? plan->gInfo : InfoOf(*g), *p);
   } else {
     _skip = false;
   }
   if (p != nullptr) {
     if (trigger)
-      AddTerm(*p, action);
+      AddTerm(*p, plan ? plan->pInfo : InfoOf(*p), action);
     else if (p->T == TermType::All)
-      AddAll(*p, t);
+      AddAll(*p, plan ? plan->pInfo : InfoOf(*p), t);
   } else {
     _skip = false;
   }
   // Only the loop receives a start, never the segment itself.
-  if (AddTerm(t, action == SplitAction::Start ? SplitAction::None : action))
-    AddSegmentElements(segment, definition);
+  if (AddTerm(t, plan ? plan->tInfo : InfoOf(t), action == SplitAction::Start ? SplitAction::None : action)) {
+    if (plan)
+      AddSegmentElements(segment, definition, _membersPlans[plan->members]);
+    else
+      AddSegmentElements(segment, definition);
+  }
 
   if (kind == TagKind::Se) CloseMessage();
 }

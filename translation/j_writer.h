@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/delimiter.h"
 #include "model/fset.h"
+#include "model/ordered_map.h"
 #include "model/separators.h"
 #include "model/term.h"
 #include "translation/byte_buffer.h"
@@ -68,6 +70,45 @@ class JWriter {
     std::vector<std::int32_t> Ordinals;
   };
   enum class PieceRoot { None, Transaction, LoopInstance };
+  enum class TagKind : std::uint8_t { Isa, Gs, Ge, Iea, Ta1, St, Se, Other };
+
+  // ---- What the writer learns of the model, kept under its revision: the
+  // lookups and escapes of a segment are made once, not per segment.
+
+  // A term's member name, escaped and quoted, behind a comma and followed by
+  // its colon (,"Name":), and whether the term repeats.
+  struct TermInfo {
+    const Term* term = nullptr;  // the term it was learnt from; none: not learnt
+    std::uint32_t name = 0;      // offset in _names
+    std::uint32_t nameSize = 0;
+    bool repeats = false;
+  };
+  // How one element or composite of a segment, or one component, is written.
+  struct MemberPlan {
+    enum class Kind : std::uint8_t { Element, RepeatingElement, Composite, RepeatingComposite };
+    Kind kind = Kind::Element;
+    std::uint32_t name = 0, nameSize = 0;  // in _names, as in TermInfo
+    std::uint32_t first = 0, count = 0;    // a composite's components: _members[first, first + count)
+  };
+  // The members of one segment definition in the order of its S. Slow when
+  // an entry needs the general path, which fails where the model is broken.
+  struct MembersPlan {
+    bool slow = false;
+    bool hasComposite = false;
+    bool hasRepeating = false;
+    std::uint32_t first = 0, count = 0;  // _members[first, first + count)
+  };
+  // A matched segment term with the lookups of WriteX12 made.
+  struct SegmentTermPlan {
+    const Term* t = nullptr;
+    const Term* p = nullptr;
+    const Term* g = nullptr;
+    const Segment* definition = nullptr;
+    TagKind kind = TagKind::Other;
+    bool trigger = false;      // t is the trigger of its loop p
+    std::uint32_t members = 0;  // in _membersPlans
+    TermInfo tInfo, pInfo, gInfo;
+  };
 
   // Envelope paths.
   void OpenInterchange(const Segment* isa, std::string_view segment);
@@ -80,20 +121,25 @@ class JWriter {
   // Transaction path.
   void WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
                                const Segment& definition, SplitAction action,
-                               std::optional<std::string_view> messageKey);
+                               std::optional<std::string_view> messageKey, const SegmentTermPlan* plan);
   void OpenMessage();
   void CloseMessage();
-  bool AddTerm(const Term& term, SplitAction action);
+  bool AddTerm(const Term& term, const TermInfo& info, SplitAction action);
   bool Close(const Term& term);
   void Close();
-  void Open(const Term& term, bool withName, SplitAction action);
-  void AddAll(const Term& group, const Term& member);
+  void Open(const Term& term, const TermInfo& info, bool withName, SplitAction action);
+  void AddAll(const Term& group, const TermInfo& groupInfo, const Term& member);
   void CloseObjectAt(std::size_t level);
   void CloseArrayAt(std::size_t level);
   void CheckLevel(const Term& term);
 
   // Members of segments and composites.
   void AddSegmentElements(std::string_view segment, const Segment& definition);
+  void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan);
+  bool PlanUsable(const MembersPlan& plan) const noexcept;
+  void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
+                          bool& comma);
+  void WritePlannedComponents(ByteBuffer& out, const MemberPlan& composite, const char* value, std::size_t size);
   void AddElement(std::int32_t ordinal, const Term& term, std::string_view value);
   void AddComposite(const Term& term, std::string_view value);
   void AddCompositeElements(const Term& term, std::string_view value);
@@ -113,10 +159,29 @@ class JWriter {
 
   static std::string_view GetJsonTag(const Term& term) noexcept;
   static bool Repeats(const Term& term) noexcept;
+  static TagKind KindOf(std::string_view tag) noexcept;
+
+  // Learning the model.
+  void Learn(const FSet& model);
+  const SegmentTermPlan* PlanOf(std::int32_t ordinal);
+  bool LearnPlan(std::int32_t ordinal, SegmentTermPlan& plan);
+  std::uint32_t MembersPlanOf(std::int32_t id, const Segment& definition);
+  bool LearnMember(std::int32_t ordinal, std::uint32_t slot, bool component, MembersPlan& plan);
+  // Not learnt (term none) for a term the writer keeps nothing of.
+  TermInfo InfoOf(const Term& term);
+  static bool Repeats(const Term& term, const TermInfo& info) noexcept {
+    return info.term != nullptr ? info.repeats : Repeats(term);
+  }
+  void WriteNameOf(const Term& term, const TermInfo& info);
+  std::pair<std::uint32_t, std::uint32_t> AddName(std::string_view name);
+  void EnsureLevel(std::int32_t level);
   // Whether the element or composite term under this ordinal of the model
   // repeats and whether its name is written without escapes, worked out
   // once per ordinal: they are asked for every element of every segment.
   static constexpr std::uint8_t kFlagsKnown = 1, kFlagRepeats = 2, kFlagPlainName = 4;
+  // Real ordinals are small; the writer keeps nothing of others, so that a
+  // hostile model cannot make it allocate by its largest ordinal.
+  static constexpr std::int32_t kCachedOrdinals = 1 << 18;
   std::uint8_t MemberFlags(std::int32_t ordinal, const Term& term);
 
   Separators _separators;
@@ -158,10 +223,24 @@ class JWriter {
   bool _ending = false;            // inside End: pieces are folded back, not cut
 
   const FSet* _model = nullptr;  // the model of the running WriteX12
-  // MemberFlags by ordinal, for the model they were worked out in; terms
-  // already in a model never change as later models are merged into it.
+  // The separators as single bytes; -1 for one that is absent or longer.
+  int _elementByte = -1, _componentByte = -1, _repetitionByte = -1;
+
+  // Everything below is what was learnt of the model of this revision.
+  std::uint64_t _learntRevision = 0;  // no model has revision 0
+  // MemberFlags by ordinal.
   std::vector<std::uint8_t> _memberFlags;
-  const FSet* _memberFlagsModel = nullptr;
+  // By ordinal (below kCachedOrdinals): 0 not learnt, 1 general path,
+  // otherwise the index in _termPlans + 2.
+  std::vector<std::uint32_t> _planSlots;
+  std::vector<SegmentTermPlan> _termPlans;
+  // By a term's O: 0 not learnt, otherwise the index in _termInfo + 1.
+  std::vector<std::uint32_t> _infoSlots;
+  std::vector<TermInfo> _termInfo;
+  OrderedMap<std::int32_t, std::uint32_t> _membersByDefinition;  // segment id to _membersPlans index
+  std::vector<MembersPlan> _membersPlans;
+  std::vector<MemberPlan> _members;
+  ByteBuffer _names;  // the escaped names of TermInfo and MemberPlan
 };
 
 }  // namespace x12

@@ -12,7 +12,11 @@ void JWriter::CheckLevel(const Term& term) {
   if (term.L < 0 || term.L > kMaxLevel)
     throw std::runtime_error("Level " + std::to_string(term.L) + " of term " + std::to_string(term.O) +
                              " is out of range");
-  const auto needed = static_cast<std::size_t>(term.L) + 1;
+  EnsureLevel(term.L);
+}
+
+void JWriter::EnsureLevel(std::int32_t level) {
+  const auto needed = static_cast<std::size_t>(level) + 1;
   if (_openObjects.size() < needed) {
     _openObjects.resize(needed);
     _openArrays.resize(needed);
@@ -20,15 +24,15 @@ void JWriter::CheckLevel(const Term& term) {
   }
 }
 
-bool JWriter::AddTerm(const Term& term, SplitAction action) {
+bool JWriter::AddTerm(const Term& term, const TermInfo& info, SplitAction action) {
   if (_skip) return false;
   if (Close(term)) {
-    Open(term, true, action);
+    Open(term, info, true, action);
     return true;
   }
   // The same term was open at its level: a repeat.
-  if (Repeats(term)) {
-    Open(term, false, action);
+  if (Repeats(term, info)) {
+    Open(term, info, false, action);
     return true;
   }
   _skip = true;  // the first occurrence stays; this one and its members go
@@ -82,16 +86,18 @@ void JWriter::Close() {
   _depth = 0;
 }
 
-void JWriter::Open(const Term& term, bool withName, SplitAction action) {
+void JWriter::Open(const Term& term, const TermInfo& info, bool withName, SplitAction action) {
   const auto level = static_cast<std::size_t>(term.L);
   _depth = std::max(_depth, level + 1);
   if (withName) {
-    if (!Repeats(term)) {
-      _writer.WriteStartObject(GetJsonTag(term));
+    if (!Repeats(term, info)) {
+      WriteNameOf(term, info);
+      _writer.WriteStartObject();
       _openObjects[level] = term.O;
       return;  // no piece starts at a term that cannot repeat
     }
-    _writer.WriteStartArray(GetJsonTag(term));
+    WriteNameOf(term, info);
+    _writer.WriteStartArray();
     _openArrays[level] = term.O;
   }
   // Loop pieces only: splitting at "ST" cuts transaction objects, and a
@@ -106,7 +112,7 @@ void JWriter::Open(const Term& term, bool withName, SplitAction action) {
   _openObjects[level] = term.O;
 }
 
-void JWriter::AddAll(const Term& group, const Term& member) {
+void JWriter::AddAll(const Term& group, const TermInfo& groupInfo, const Term& member) {
   _skip = false;
   const auto level = static_cast<std::size_t>(group.L);
   MemberSet& members = _allMembers[level];
@@ -119,17 +125,17 @@ void JWriter::AddAll(const Term& group, const Term& member) {
     const bool known = std::find(seen.begin(), seen.end(), member.O) != seen.end();
     if (known && seen.back() != member.O) {
       // A member met again after another one: the next instance begins.
-      if (!Repeats(group)) {
+      if (!Repeats(group, groupInfo)) {
         _skip = true;
         return;
       }
       Close(group);
-      Open(group, false, SplitAction::None);
+      Open(group, groupInfo, false, SplitAction::None);
       members.Ordinals.clear();
     }
   } else {
     Close(group);
-    Open(group, true, SplitAction::None);
+    Open(group, groupInfo, true, SplitAction::None);
     members.Present = true;
     members.Ordinals.clear();
   }

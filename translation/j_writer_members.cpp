@@ -1,10 +1,13 @@
 // JWriter: the members of a segment object, cut in place from the segment
 // text and written straight into the buffer.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "model/failures.h"
 #include "translation/j_writer.h"
+#include "translation/json_escape.h"
+#include "translation/segment_cut.h"
 
 namespace x12 {
 namespace {
@@ -45,6 +48,153 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   }
 }
 
+// ---- The planned path: a segment whose bytes need no escape, members
+// written from what was learnt of its definition. It writes exactly what
+// the general path writes.
+
+bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
+  return !plan.slow && _elementByte >= 0 && (!plan.hasComposite || _componentByte >= 0) &&
+         (!plan.hasRepeating || _repetitionByte >= 0);
+}
+
+void JWriter::AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan) {
+  if (!PlanUsable(plan)) return AddSegmentElements(segment, definition);
+  SegmentCut cut;
+  // The tag's separator and one behind each member: enough to end the last piece written.
+  CutSegment(segment, static_cast<char>(_elementByte), std::min<std::size_t>(plan.count + 1, SegmentCut::kMaxCuts),
+             cut);
+  if (!cut.Clean) return AddSegmentElements(segment, definition);
+
+  ByteBuffer& out = _writer.Buffer();
+  bool comma = _writer.PendingComma();
+  const char* s = segment.data();
+  // Piece k (after the tag) lies between separators k and k + 1.
+  const std::size_t pieces = std::min<std::size_t>(cut.Count, plan.count);
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const std::size_t start = cut.At[k] + 1;
+    const std::size_t end = k + 1 < cut.Count ? cut.At[k + 1] : segment.size();
+    if (start == end) continue;
+    const MemberPlan& member = _members[plan.first + k];
+    if (member.kind != MemberPlan::Kind::Element) {
+      WritePlannedMember(out, member, s + start, end - start, comma);
+      continue;
+    }
+    // The usual member, inline: ,"Name":"value"
+    const std::size_t skip = comma ? 0 : 1;
+    const std::size_t nameSize = member.nameSize - skip;
+    char* const first = out.Reserve(nameSize + (end - start) + 2);
+    char* p = json_escape::CopyText(first, _names.data() + member.name + skip, nameSize);
+    *p++ = '"';
+    p = json_escape::CopyText(p, s + start, end - start);
+    *p++ = '"';
+    out.Commit(static_cast<std::size_t>(p - first));
+    comma = true;
+  }
+  _writer.SetPendingComma(comma);
+}
+
+namespace {
+
+const char* FindByte(const char* p, const char* end, char c) noexcept {
+  while (p != end && *p != c) ++p;
+  return p;
+}
+
+// Calls write for every non-empty piece of the value cut at separator.
+template <class Write>
+void ForEachPart(const char* value, std::size_t size, char separator, Write&& write) {
+  const char* const end = value + size;
+  for (const char* p = value;;) {
+    const char* q = FindByte(p, end, separator);
+    if (q != p) write(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    p = q + 1;
+  }
+}
+
+// The member name (its comma only when one is due) and an opening bracket.
+void OpenMember(ByteBuffer& out, const char* name, std::size_t nameSize, char bracket) {
+  char* p = out.Reserve(nameSize + 1);
+  p = json_escape::CopyText(p, name, nameSize);
+  *p = bracket;
+  out.Commit(nameSize + 1);
+}
+
+void AppendString(ByteBuffer& out, const char* value, std::size_t size, bool comma) {
+  char* const start = out.Reserve(size + 3);
+  char* p = start;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  p = json_escape::CopyText(p, value, size);
+  *p++ = '"';
+  out.Commit(static_cast<std::size_t>(p - start));
+}
+
+}  // namespace
+
+void JWriter::WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
+                                 bool& comma) {
+  const std::size_t skip = comma ? 0 : 1;
+  const char* name = _names.data() + member.name + skip;
+  const std::size_t nameSize = member.nameSize - skip;
+  comma = true;
+  switch (member.kind) {
+    case MemberPlan::Kind::Element: {
+      char* const start = out.Reserve(nameSize + size + 2);
+      char* p = json_escape::CopyText(start, name, nameSize);
+      *p++ = '"';
+      p = json_escape::CopyText(p, value, size);
+      *p++ = '"';
+      out.Commit(static_cast<std::size_t>(p - start));
+      return;
+    }
+    case MemberPlan::Kind::Composite:
+      OpenMember(out, name, nameSize, '{');
+      WritePlannedComponents(out, member, value, size);
+      out.Append('}');
+      return;
+    case MemberPlan::Kind::RepeatingElement: {
+      OpenMember(out, name, nameSize, '[');
+      bool inner = false;
+      ForEachPart(value, size, static_cast<char>(_repetitionByte), [&](const char* part, std::size_t length) {
+        AppendString(out, part, length, inner);
+        inner = true;
+      });
+      out.Append(']');
+      return;
+    }
+    case MemberPlan::Kind::RepeatingComposite: {
+      OpenMember(out, name, nameSize, '[');
+      bool inner = false;
+      ForEachPart(value, size, static_cast<char>(_repetitionByte), [&](const char* part, std::size_t length) {
+        if (inner) out.Append(',');
+        out.Append('{');
+        WritePlannedComponents(out, member, part, length);
+        out.Append('}');
+        inner = true;
+      });
+      out.Append(']');
+      return;
+    }
+  }
+}
+
+// The pieces of the value at the component separator, paired with the
+// composite's components; pieces beyond them are dropped.
+void JWriter::WritePlannedComponents(ByteBuffer& out, const MemberPlan& composite, const char* value,
+                                     std::size_t size) {
+  const char* const end = value + size;
+  const char separator = static_cast<char>(_componentByte);
+  bool comma = false;
+  const char* p = value;
+  for (std::uint32_t j = 0; j < composite.count; ++j) {
+    const char* q = FindByte(p, end, separator);
+    if (q != p) WritePlannedMember(out, _members[composite.first + j], p, static_cast<std::size_t>(q - p), comma);
+    if (q == end) return;
+    p = q + 1;
+  }
+}
+
 std::uint8_t JWriter::MemberFlags(std::int32_t ordinal, const Term& term) {
   const std::string_view name = RequiredName(term);
   const auto compute = [&] {
@@ -52,12 +202,7 @@ std::uint8_t JWriter::MemberFlags(std::int32_t ordinal, const Term& term) {
                                      (JsonStreamWriter::NeedsEscape(name) ? 0 : kFlagPlainName));
   };
   // Real ordinals are small; others are worked out each time.
-  constexpr std::int32_t kCached = 1 << 18;
-  if (ordinal < 0 || ordinal >= kCached) return compute();
-  if (_memberFlagsModel != _model) {
-    _memberFlags.clear();
-    _memberFlagsModel = _model;
-  }
+  if (ordinal < 0 || ordinal >= kCachedOrdinals) return compute();
   const auto slot = static_cast<std::size_t>(ordinal);
   if (slot >= _memberFlags.size()) _memberFlags.resize(slot + 1, 0);
   if (_memberFlags[slot] == 0) _memberFlags[slot] = compute();

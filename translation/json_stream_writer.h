@@ -26,6 +26,8 @@ class JsonStreamWriter {
   }
   // Whether the next value or property takes a comma.
   bool PendingComma() const noexcept { return needComma_; }
+  // For a caller that appended whole members to Buffer() itself.
+  void SetPendingComma(bool pending) noexcept { needComma_ = pending; }
   ByteBuffer& Buffer() const noexcept { return *buffer_; }
 
   void WriteStartObject();
@@ -37,6 +39,10 @@ class JsonStreamWriter {
 
   // A member name; the value written next takes no comma.
   void WritePropertyName(std::string_view name);
+  // A member name in the form AppendName gives it: escaped, quoted and
+  // followed by its colon. Names escaped once can then be written often.
+  void WriteEscapedName(std::string_view escaped);
+  static void AppendName(ByteBuffer& out, std::string_view name);
 
   // Strings are UTF-8; invalid sequences are written as U+FFFD.
   void WriteStringValue(std::string_view value);

@@ -1,6 +1,7 @@
 #include "translation/parse_set.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -52,17 +53,25 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       return {true, control};
     }
   } else {
-    if (tagKeysModel_ != &model) {
-      tagKeys_.clear();
-      tagKeysModel_ = &model;
-    }
+    Learn(model);
     const std::uint32_t key = PackTag(tag);
     SegmentValues values;
     for (std::size_t i = 0; i < Candidates.size(); ++i) {
-      const std::uint32_t wanted = TagKeyOf(Candidates[i]);
-      if (wanted != kNoShortcut && wanted != key) continue;  // another tag: TryMatch would say no
-      const MatchResult match = model.TryMatch(segment, tag, Candidates[i], separators, &values);
-      if (!match.Matched) continue;
+      const CandidatePlan& plan = PlanOf(Candidates[i]);
+      if (plan.TagKey != kNoShortcut && plan.TagKey != key) continue;  // another tag: TryMatch would say no
+      MatchResult match;
+      if (plan.Definition != nullptr) {
+        // TryMatch of a segment or loop candidate, its lookups made.
+        if (plan.TagKey == kNoShortcut && tag != plan.Definition->Tag) continue;
+        if (!model.IsMatch(segment, *plan.Definition, separators, &values, plan.FirstList, plan.SecondList))
+          continue;
+        match.Matched = true;
+        match.Ordinal = plan.Matched;
+        match.First = plan.FollowUps;
+      } else {
+        match = model.TryMatch(segment, tag, Candidates[i], separators, &values);
+        if (!match.Matched) continue;
+      }
       // The follow-ups point into the model: splice before anything can merge.
       Splice(i, match);
       AddToMap(index, match.Ordinal);
@@ -88,35 +97,67 @@ std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
   return key;
 }
 
-// Real ordinals are small; others are simply not cached.
-std::uint32_t ParseSet::TagKeyOf(std::int32_t ordinal) {
-  constexpr std::int32_t kCached = 1 << 18;
-  if (ordinal < 0 || ordinal >= kCached) return ComputeTagKey(ordinal);
-  const auto slot = static_cast<std::size_t>(ordinal);
-  if (slot >= tagKeys_.size()) tagKeys_.resize(slot + 1, 0);
-  std::uint32_t& key = tagKeys_[slot];
-  if (key == 0) key = ComputeTagKey(ordinal);
-  return key;
+void ParseSet::Learn(const FSet& model) {
+  if (learntRevision_ == model.Revision()) return;
+  learntRevision_ = model.Revision();
+  planSlots_.clear();
+  plans_.clear();
+  indexByElement_.Clear();
+  indexes_.clear();
+  // Room for every term's plan, taken now (at the merge of an ST) rather
+  // than while segments are matched.
+  std::size_t slots = 0;
+  for (const auto& entry : model.Terms)
+    if (entry.Key >= 0 && entry.Key < kCachedOrdinals) slots = std::max(slots, static_cast<std::size_t>(entry.Key) + 1);
+  planSlots_.resize(slots, 0);
+  plans_.reserve(std::min(model.Terms.size(), static_cast<std::size_t>(kCachedOrdinals)));
+}
+
+// Real ordinals are small; others are learnt each time.
+const ParseSet::CandidatePlan& ParseSet::PlanOf(std::int32_t ordinal) {
+  if (ordinal < 0 || ordinal >= kCachedOrdinals) return uncached_ = LearnCandidate(ordinal);
+  const auto key = static_cast<std::size_t>(ordinal);
+  if (key >= planSlots_.size()) planSlots_.resize(key + 1, 0);
+  if (planSlots_[key] == 0) {
+    plans_.push_back(LearnCandidate(ordinal));
+    planSlots_[key] = static_cast<std::uint32_t>(plans_.size());
+  }
+  return plans_[planSlots_[key] - 1];
 }
 
 // Follows the lookups of FSet::TryMatch; wherever one would fail, TryMatch
 // must run and fail itself.
-std::uint32_t ParseSet::ComputeTagKey(std::int32_t ordinal) const noexcept {
+ParseSet::CandidatePlan ParseSet::LearnCandidate(std::int32_t ordinal) {
+  CandidatePlan plan;
   const FSet& model = *Format;
   const Term* term = model.Terms.Find(ordinal);
-  if (term == nullptr) return kNoShortcut;
+  if (term == nullptr) return plan;
+  plan.Matched = ordinal;
   if (term->T == TermType::Loop) {
     const Group* loop = model.Groups.Find(term->Id);
-    if (loop == nullptr || loop->S.empty()) return kNoShortcut;
-    term = model.Terms.Find(loop->S.front());
-    if (term == nullptr) return kNoShortcut;
+    if (loop == nullptr || loop->S.empty()) return plan;
+    plan.Matched = loop->S.front();
+    plan.FollowUps = std::span<const std::int32_t>(loop->S).subspan(1);
+    term = model.Terms.Find(plan.Matched);
+    if (term == nullptr) return plan;
   } else if (term->T != TermType::Segment) {
-    return kNoShortcut;
+    return plan;
   }
   const Segment* definition = model.Segments.Find(term->Id);
-  if (definition == nullptr) return kNoShortcut;
+  if (definition == nullptr) return plan;
   const std::uint32_t key = PackTag(definition->Tag);
-  return key == kUnpackable ? kNoShortcut : key;
+  plan.TagKey = key == kUnpackable ? kNoShortcut : key;
+  plan.FirstList = definition->FC != 0 ? IndexOf(definition->FC) : nullptr;
+  plan.SecondList = definition->SC != 0 ? IndexOf(definition->SC) : nullptr;
+  plan.Definition = definition;
+  return plan;
+}
+
+const CodeListIndex* ParseSet::IndexOf(std::int32_t element) {
+  if (const std::uint32_t* known = indexByElement_.Find(element)) return indexes_[*known].get();
+  indexes_.push_back(std::make_unique<CodeListIndex>(Format->GetCodeSet(element)));
+  indexByElement_.TryAdd(element, static_cast<std::uint32_t>(indexes_.size() - 1));
+  return indexes_.back().get();
 }
 
 // The new list reads: follow-ups, the matched candidate, the candidates after it.

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/code_list_index.h"
 #include "model/fset.h"
+#include "model/ordered_map.h"
 #include "model/message_context.h"
 #include "model/model_client.h"
 #include "model/separators.h"
@@ -95,17 +97,40 @@ class ParseSet {
   static constexpr std::uint32_t kNoShortcut = 0xFFFFFFFFu;
   static constexpr std::uint32_t kUnpackable = 0xFFFFFFFEu;
   static std::uint32_t PackTag(std::string_view tag) noexcept;
-  std::uint32_t TagKeyOf(std::int32_t ordinal);
-  std::uint32_t ComputeTagKey(std::int32_t ordinal) const noexcept;
+  // Real ordinals are small; plans of others are not kept, so that a
+  // hostile model cannot make the parse state allocate by its largest one.
+  static constexpr std::int32_t kCachedOrdinals = 1 << 18;
+  // What Parse learnt of one candidate ordinal. For a segment or loop
+  // candidate whose lookups all succeed, Definition and the rest are what
+  // TryMatch would look up (the segment's, or the loop trigger's); without
+  // a Definition TryMatch answers. Pointers into Format, valid for the
+  // revision they were learnt in.
+  struct CandidatePlan {
+    std::uint32_t TagKey = kNoShortcut;
+    const Segment* Definition = nullptr;
+    std::int32_t Matched = 0;  // the ordinal a match gives
+    std::span<const std::int32_t> FollowUps;
+    const CodeListIndex* FirstList = nullptr;   // of Definition's FC
+    const CodeListIndex* SecondList = nullptr;  // of Definition's SC
+  };
+  void Learn(const FSet& model);
+  const CandidatePlan& PlanOf(std::int32_t ordinal);
+  CandidatePlan LearnCandidate(std::int32_t ordinal);
+  const CodeListIndex* IndexOf(std::int32_t element);
   // Ordinals and indexes from the input may be any 32-bit value: they wrap.
   static std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
   }
 
   std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
-  // TagKeyOf by ordinal (0: not known yet), for the model it was built from.
-  std::vector<std::uint32_t> tagKeys_;
-  const FSet* tagKeysModel_ = nullptr;
+  // What was learnt of Format in this revision (no model has revision 0).
+  std::uint64_t learntRevision_ = 0;
+  // By ordinal, below kCachedOrdinals: 0 not learnt, else the index in plans_ + 1.
+  std::vector<std::uint32_t> planSlots_;
+  std::vector<CandidatePlan> plans_;
+  CandidatePlan uncached_;  // the plan of an ordinal beyond the slots
+  OrderedMap<std::int32_t, std::uint32_t> indexByElement_;  // into indexes_
+  std::vector<std::unique_ptr<CodeListIndex>> indexes_;
   std::int32_t highestIndex_ = 0;      // of the entries of Data
 };
 

@@ -31,12 +31,14 @@ void ParseSet::OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) 
 
 void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
   if (!loaded) throw ArgumentError("loaded");
-  tagKeysModel_ = nullptr;  // the candidates' tags may change with the merge
   if (!Format) {
     Format = std::move(loaded);
     return;
   }
   FSet& into = *Format;
+  // Before any table changes, so that even a merge that fails half way
+  // leaves nothing learnt of the model before it valid.
+  into.Touch();
   const std::int32_t offset = into.Messages.empty() ? 0 : into.OrdinalIndex;
   const bool raise = offset > 0;
 

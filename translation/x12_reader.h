@@ -78,6 +78,10 @@ class X12Reader : public BaseReader {
   void RecordFailure(std::string message, std::int32_t code, bool counted);
   // Forgets what belongs to the segment being read and the last GS.
   void Clear() noexcept;
+  // FSet::GetParentLoopId of a matched ordinal, after FSet::GetTerm has
+  // found it: asked for every segment, so kept per ordinal for the model's
+  // revision. Failures are not kept: they recur.
+  std::optional<std::string_view> ParentLoopIdOf(const FSet& model, std::int32_t ordinal);
 
   ParseSet _payload;
   std::unique_ptr<JWriter> jsonWriter_;
@@ -89,6 +93,10 @@ class X12Reader : public BaseReader {
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
   bool flushed_ = false;
+  // ParentLoopIdOf by ordinal: 0 not known, else the index in loopIds_ + 1.
+  std::uint64_t loopIdsRevision_ = 0;  // no model has revision 0
+  std::vector<std::uint32_t> loopIdSlots_;
+  std::vector<std::optional<std::string_view>> loopIds_;
 };
 
 }  // namespace x12

@@ -1,0 +1,204 @@
+// JWriter: what it learns of the model once, so that a segment costs no
+// lookups and no escaping of names: the terms and definition of a matched
+// segment term, how each member of a segment definition is written, and the
+// escaped names of terms. Learnt anew whenever the model's revision changes.
+#include <algorithm>
+#include <tuple>
+
+#include "translation/j_writer.h"
+
+namespace x12 {
+namespace {
+
+constexpr std::uint32_t kNotLearnt = 0, kGeneralPath = 1;
+
+// More members than this take the general path (SegmentCut's limit).
+constexpr std::size_t kMaxPlannedMembers = 250;
+// At most this many members, and definitions, are made room for at once.
+constexpr std::size_t kReservedMembers = 1 << 16;
+
+bool LevelInRange(const Term* term) noexcept {
+  return term == nullptr || (term->L >= 0 && term->L <= JWriter::kMaxLevel);
+}
+
+}  // namespace
+
+void JWriter::Learn(const FSet& model) {
+  if (model.Revision() == _learntRevision) return;
+  _learntRevision = model.Revision();
+  // Cleared, not released: a merge at an ST does not cost the capacity.
+  _memberFlags.clear();
+  _planSlots.clear();
+  _termPlans.clear();
+  _infoSlots.clear();
+  _termInfo.clear();
+  _membersByDefinition.Clear();
+  _membersPlans.clear();
+  _members.clear();
+  _names.Clear();
+
+  // Room for what this model can teach, taken now (at the merge of an ST)
+  // rather than while its segments are written; bounded, as a hostile model
+  // could ask for any amount.
+  std::size_t ordinals = 0, ownOrdinals = 0;
+  for (const auto& entry : model.Terms) {
+    if (entry.Key >= 0 && entry.Key < kCachedOrdinals)
+      ordinals = std::max(ordinals, static_cast<std::size_t>(entry.Key) + 1);
+    if (entry.Value.O >= 0 && entry.Value.O < kCachedOrdinals)
+      ownOrdinals = std::max(ownOrdinals, static_cast<std::size_t>(entry.Value.O) + 1);
+  }
+  std::size_t members = 0, names = 0;
+  for (const auto& entry : model.Segments) {
+    if (members > kReservedMembers) break;
+    members += entry.Value.S.size();
+    for (const std::int32_t ordinal : entry.Value.S) {
+      const Term* term = model.Terms.Find(ordinal);
+      if (term == nullptr) continue;
+      names += term->D ? term->D->size() + 4 : 0;
+      if (term->T != TermType::Composite) continue;
+      if (const Composite* composite = model.Composites.Find(term->Id)) members += composite->S.size();
+    }
+  }
+  const std::size_t terms = std::min(model.Terms.size(), static_cast<std::size_t>(kCachedOrdinals));
+  _planSlots.resize(ordinals, kNotLearnt);
+  _infoSlots.resize(ownOrdinals, kNotLearnt);
+  _memberFlags.resize(ordinals, 0);
+  _termPlans.reserve(terms);
+  _termInfo.reserve(terms);
+  _membersPlans.reserve(std::min(model.Segments.size(), kReservedMembers));
+  _membersByDefinition.Reserve(std::min(model.Segments.size(), kReservedMembers));
+  _members.reserve(std::min(members, kReservedMembers));
+  _names.Reserve(std::min(names * 2, kReservedMembers * 32));
+}
+
+const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal) {
+  if (ordinal < 0 || ordinal >= kCachedOrdinals) return nullptr;
+  const auto key = static_cast<std::size_t>(ordinal);
+  if (key >= _planSlots.size()) _planSlots.resize(key + 1, kNotLearnt);
+  if (_planSlots[key] == kNotLearnt) {
+    SegmentTermPlan plan;
+    if (LearnPlan(ordinal, plan)) {
+      _termPlans.push_back(plan);
+      _planSlots[key] = static_cast<std::uint32_t>(_termPlans.size() + 1);
+    } else {
+      _planSlots[key] = kGeneralPath;
+    }
+  }
+  const std::uint32_t slot = _planSlots[key];
+  return slot == kGeneralPath ? nullptr : &_termPlans[slot - 2];
+}
+
+// Makes the lookups WriteX12 makes; where one of them would fail, or the
+// levels are out of range, there is no plan and the general path fails.
+bool JWriter::LearnPlan(std::int32_t ordinal, SegmentTermPlan& plan) {
+  const FSet& model = *_model;
+  plan.t = model.Terms.Find(ordinal);
+  if (plan.t == nullptr) return false;
+  if (plan.t->PId > 0 && (plan.p = model.Terms.Find(plan.t->PId)) == nullptr) return false;
+  if (plan.p != nullptr && plan.p->PId > 0 && (plan.g = model.Terms.Find(plan.p->PId)) == nullptr) return false;
+  const std::int32_t id = plan.t->Id;
+  plan.definition = model.Segments.Find(id);
+  if (plan.definition == nullptr) return false;
+  plan.kind = KindOf(plan.definition->Tag);
+  if (plan.kind == TagKind::St || plan.kind == TagKind::Se || plan.kind == TagKind::Other) {
+    // The transaction path checks the levels and asks whether t triggers p.
+    if (!LevelInRange(plan.t) || !LevelInRange(plan.p) || !LevelInRange(plan.g)) return false;
+    EnsureLevel(std::max({plan.t->L, plan.p ? plan.p->L : 0, plan.g ? plan.g->L : 0}));
+    if (plan.p != nullptr && plan.p->T == TermType::Loop) {
+      const Group* loop = model.Groups.Find(plan.p->Id);
+      if (loop == nullptr || loop->S.empty()) return false;
+      plan.trigger = loop->S.front() == plan.t->O;
+    }
+  }
+  plan.members = MembersPlanOf(id, *plan.definition);
+  plan.tInfo = InfoOf(*plan.t);
+  if (plan.p != nullptr) plan.pInfo = InfoOf(*plan.p);
+  if (plan.g != nullptr) plan.gInfo = InfoOf(*plan.g);
+  return true;
+}
+
+std::uint32_t JWriter::MembersPlanOf(std::int32_t id, const Segment& definition) {
+  if (const std::uint32_t* known = _membersByDefinition.Find(id)) return *known;
+  MembersPlan plan;
+  plan.first = static_cast<std::uint32_t>(_members.size());
+  plan.count = static_cast<std::uint32_t>(definition.S.size());
+  if (definition.S.size() > kMaxPlannedMembers) {
+    plan.slow = true;
+  } else {
+    _members.resize(_members.size() + definition.S.size());
+    for (std::uint32_t i = 0; i < plan.count && !plan.slow; ++i)
+      plan.slow = !LearnMember(definition.S[i], plan.first + i, false, plan);
+  }
+  _membersPlans.push_back(plan);
+  const auto index = static_cast<std::uint32_t>(_membersPlans.size() - 1);
+  _membersByDefinition.TryAdd(id, index);
+  return index;
+}
+
+// False for what only the general path writes (or fails on): a missing
+// term, composite or name, or a member of another kind.
+bool JWriter::LearnMember(std::int32_t ordinal, std::uint32_t slot, bool component, MembersPlan& plan) {
+  const FSet& model = *_model;
+  const Term* term = model.Terms.Find(ordinal);
+  if (term == nullptr || !term->D) return false;
+  const bool repeats = Repeats(*term);
+  const auto [name, nameSize] = AddName(*term->D);
+  MemberPlan member;
+  member.name = name;
+  member.nameSize = nameSize;
+  plan.hasRepeating = plan.hasRepeating || repeats;
+  if (term->T == TermType::Element) {
+    member.kind = repeats ? MemberPlan::Kind::RepeatingElement : MemberPlan::Kind::Element;
+    _members[slot] = member;
+    return true;
+  }
+  if (term->T != TermType::Composite || component) return false;
+  const Composite* composite = model.Composites.Find(term->Id);
+  if (composite == nullptr || composite->S.size() > kMaxPlannedMembers) return false;
+  plan.hasComposite = true;
+  member.kind = repeats ? MemberPlan::Kind::RepeatingComposite : MemberPlan::Kind::Composite;
+  member.first = static_cast<std::uint32_t>(_members.size());
+  member.count = static_cast<std::uint32_t>(composite->S.size());
+  _members.resize(_members.size() + composite->S.size());
+  for (std::uint32_t i = 0; i < member.count; ++i)
+    if (!LearnMember(composite->S[i], member.first + i, true, plan)) return false;
+  _members[slot] = member;
+  return true;
+}
+
+std::pair<std::uint32_t, std::uint32_t> JWriter::AddName(std::string_view name) {
+  const auto at = static_cast<std::uint32_t>(_names.size());
+  _names.Append(',');
+  JsonStreamWriter::AppendName(_names, name);
+  return {at, static_cast<std::uint32_t>(_names.size() - at)};
+}
+
+// Kept by the term's O, for the term it was learnt from: a model whose
+// terms share an O gets no entry for the second one.
+JWriter::TermInfo JWriter::InfoOf(const Term& term) {
+  if (term.O < 0 || term.O >= kCachedOrdinals) return {};
+  const auto key = static_cast<std::size_t>(term.O);
+  if (key >= _infoSlots.size()) _infoSlots.resize(key + 1, kNotLearnt);
+  std::uint32_t& slot = _infoSlots[key];
+  if (slot == kNotLearnt) {
+    TermInfo info;
+    info.term = &term;
+    std::tie(info.name, info.nameSize) = AddName(GetJsonTag(term));
+    info.repeats = Repeats(term);
+    _termInfo.push_back(info);
+    slot = static_cast<std::uint32_t>(_termInfo.size());
+  }
+  const TermInfo& info = _termInfo[slot - 1];
+  return info.term == &term ? info : TermInfo{};
+}
+
+void JWriter::WriteNameOf(const Term& term, const TermInfo& info) {
+  if (info.term == nullptr) {
+    _writer.WritePropertyName(GetJsonTag(term));
+    return;
+  }
+  // Without its comma: the writer puts one where one is due.
+  _writer.WriteEscapedName(_names.View().substr(info.name + 1, info.nameSize - 1));
+}
+
+}  // namespace x12
