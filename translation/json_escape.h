@@ -25,14 +25,18 @@ constexpr std::array<bool, 256> MakeSafeTable() {
 inline constexpr std::array<bool, 256> kSafe = MakeSafeTable();
 
 #if defined(__SSE2__)
-// Bit k set when byte k of v needs escaping. A signed less-than 0x20 catches
-// the controls and every byte of 0x80 and up.
+// Bit k set when byte k of v needs escaping: the kSafe table, sixteen bytes
+// at a time.
 inline unsigned UnsafeMask(__m128i v) noexcept {
-  const auto is = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  const __m128i low = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), is(0x7F));
-  const __m128i a = _mm_or_si128(_mm_or_si128(is('"'), is('&')), _mm_or_si128(is('\''), is('+')));
-  const __m128i b = _mm_or_si128(_mm_or_si128(is('<'), is('>')), _mm_or_si128(is('\\'), is('`')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(a, b))));
+  const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  // Controls, DEL and every byte of 0x80 and up: one added (wrapping), they
+  // are the signed bytes below 0x21.
+  const __m128i outside = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
+  // & and ', < and > differ in one bit each.
+  const __m128i pairs = _mm_or_si128(is(_mm_or_si128(v, _mm_set1_epi8(1)), '\''),
+                                     is(_mm_or_si128(v, _mm_set1_epi8(2)), '>'));
+  const __m128i singles = _mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '+')), _mm_or_si128(is(v, '\\'), is(v, '`')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_or_si128(pairs, singles))));
 }
 
 inline __m128i Load64(const unsigned char* p) noexcept {

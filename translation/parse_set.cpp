@@ -114,7 +114,7 @@ void ParseSet::Learn(const FSet& model) {
 }
 
 // Real ordinals are small; others are learnt each time.
-const ParseSet::CandidatePlan& ParseSet::PlanOf(std::int32_t ordinal) {
+const ParseSet::CandidatePlan& ParseSet::LearnPlanOf(std::int32_t ordinal) {
   if (ordinal < 0 || ordinal >= kCachedOrdinals) return uncached_ = LearnCandidate(ordinal);
   const auto key = static_cast<std::size_t>(ordinal);
   if (key >= planSlots_.size()) planSlots_.resize(key + 1, 0);

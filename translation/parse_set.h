@@ -114,7 +114,14 @@ class ParseSet {
     const CodeListIndex* SecondList = nullptr;  // of Definition's SC
   };
   void Learn(const FSet& model);
-  const CandidatePlan& PlanOf(std::int32_t ordinal);
+  // Asked for every candidate: the known plan inline, learning out of line.
+  const CandidatePlan& PlanOf(std::int32_t ordinal) {
+    const auto key = static_cast<std::uint32_t>(ordinal);  // negative ones land far out
+    if (key < planSlots_.size() && planSlots_[key] != 0) [[likely]]
+      return plans_[planSlots_[key] - 1];
+    return LearnPlanOf(ordinal);
+  }
+  const CandidatePlan& LearnPlanOf(std::int32_t ordinal);
   CandidatePlan LearnCandidate(std::int32_t ordinal);
   const CodeListIndex* IndexOf(std::int32_t element);
   // Ordinals and indexes from the input may be any 32-bit value: they wrap.
