@@ -72,7 +72,7 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   const std::size_t pieces = std::min<std::size_t>(cut.Count, plan.count);
   for (std::size_t k = 0; k < pieces; ++k) {
     const std::size_t start = cut.At[k] + 1;
-    const std::size_t end = k + 1 < cut.Count ? cut.At[k + 1] : segment.size();
+    const std::size_t end = cut.At[k + 1];
     if (start == end) continue;
     const MemberPlan& member = _members[plan.first + k];
     if (member.kind != MemberPlan::Kind::Element) {

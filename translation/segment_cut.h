@@ -13,7 +13,9 @@ namespace x12 {
 
 struct SegmentCut {
   static constexpr std::size_t kMaxCuts = 256;
-  std::uint32_t At[kMaxCuts];  // offsets of the first Count separators
+  // Offsets of the first Count separators, then the segment's length: piece
+  // k after the tag always ends at At[k + 1].
+  std::uint32_t At[kMaxCuts + 1];
   std::size_t Count = 0;
   bool Clean = true;  // no byte of the segment needs escaping
 };
@@ -63,6 +65,7 @@ inline void CutSegment(std::string_view segment, char separator, std::size_t lim
     if (!json_escape::kSafe[s[i]]) unsafe = 1;
     if (s[i] == static_cast<unsigned char>(separator) && count < limit) cut.At[count++] = static_cast<std::uint32_t>(i);
   }
+  cut.At[count] = static_cast<std::uint32_t>(n);
   cut.Count = count;
   cut.Clean = unsafe == 0;
 }

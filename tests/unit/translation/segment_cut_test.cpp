@@ -77,6 +77,7 @@ TEST(SegmentCutTest, AgreesWithAByteByByteWalk) {
     CutSegment(segment, '*', limit, cut);
     ASSERT_EQ(cut.Clean, clean) << segment;
     ASSERT_EQ(std::vector<std::uint32_t>(cut.At, cut.At + cut.Count), cuts) << segment << " limit " << limit;
+    ASSERT_EQ(cut.At[cut.Count], segment.size());
   }
 }
 
