@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
   // One page of slack keeps the ratio defined when the smaller needs none.
   const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
   const double ratio = static_cast<double>(largeExtra + pageKb) / static_cast<double>(smallExtra + pageKb);
-  std::printf("extra memory of the larger input over the smaller: %.2f (input %.1f times larger; at most %.1f allowed)\n",
+  std::printf("extra memory of the larger input over the smaller: %.2f "
+              "(input %.1f times larger; at most %.1f allowed)\n",
               ratio, static_cast<double>(large.inputBytes) / static_cast<double>(small.inputBytes), kAllowedRatio);
   return ratio <= kAllowedRatio ? 0 : 1;
 }

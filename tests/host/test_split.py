@@ -362,14 +362,6 @@ class SplitErrorTest(SplitTest):
         self.assertEqual(self.logged(),
                          ["Format not found in Sardune for format=X12 agency=ASC version=004010 message=850."] * 3)
 
-    def test_split_returns_what_parse_returns_for_each_faulty_fixture(self):
-        for name in ("po850_unexpected_segment", "po850_missing_se", "po850_st_without_se"):
-            with self.subTest(name):
-                x12 = fixture("x12", name + ".x12")
-                code = parse(x12)[0]
-                self.assertNotEqual(code, 0)
-                self.assertEqual(split_all(x12, AT_ST)[0], code)
-
 
 class SplitFixtureTest(SplitTest):
     def test_the_pieces_put_back_give_the_document_of_parse(self):

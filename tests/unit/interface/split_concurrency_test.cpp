@@ -57,7 +57,7 @@ TEST_F(SplitConcurrencyTest, SplitGetResultStartSplitAndClearCacheAtOnceNeverBre
     parts.insert(run.last);
   }
   Faults faults;
-  std::atomic<long> fetched{0}, ends{0};
+  std::atomic<long> fetched{0};
   std::atomic<bool> stop{false};
 
   const auto splitter = [&](int seed) {
@@ -74,7 +74,6 @@ TEST_F(SplitConcurrencyTest, SplitGetResultStartSplitAndClearCacheAtOnceNeverBre
         faults.Add("split " + std::to_string(call.code) + " length " + std::to_string(call.length));
         continue;
       }
-      if (call.done) ends.fetch_add(1, std::memory_order_relaxed);
       // Now and then ask with a wrong length, as a confused host would.
       const std::int32_t asked = (k + seed) % 5 == 0 ? call.length - 1 : call.length;
       std::string part;
