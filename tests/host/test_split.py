@@ -1,14 +1,11 @@
 import ctypes
 import json
 import os
-import re
-import tempfile
 import unittest
 
-from x12lib import (FIXTURES, fixture, get_result, i32, lib, model_map, parse, set_map, split, split_all,
+from x12lib import (FIXTURES, LoggedTestCase, fixture, get_result, i32, lib, model_map, parse, set_map, split, split_all,
                     split_config, start_split)
 
-STAMP = r"\[\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{7}Z\] "
 ISA = b"ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *240115*1030*^*00501*000000001*0*T*:~"
 GS = b"GS*PO*SENDER*RECEIVER*20240115*1030*1*X*004010~"
 AT_ST = split_config("ST")
@@ -82,27 +79,17 @@ def models_of(x12):
     return sorted(os.path.join(e["location"], e["name"]) for key, e in entries.items() if key.split(":")[0] in codes)
 
 
-class SplitTest(unittest.TestCase):
+class SplitTest(LoggedTestCase):
     """Starts from a clean library with the fixture map and a log of what
     the calls report."""
 
     def setUp(self):
         self.assertEqual(lib.clear_cache(), 0)
-        self.dir = tempfile.TemporaryDirectory()
-        self.log_path = os.path.join(self.dir.name, "x12.log")
-        raw = self.log_path.encode()
-        self.assertEqual(lib.init_logger(raw, len(raw), 4), 0)
-        self.assertEqual(set_map(model_map()), 0)
+        super().setUp()
 
     def tearDown(self):
         lib.clear_cache()
-        self.dir.cleanup()
-
-    def logged(self):
-        """The failure lines logged so far, without their time stamps."""
-        with open(self.log_path, encoding="utf-8-sig") as f:
-            lines = [re.sub("^" + STAMP, "", line.rstrip("\n")) for line in f]
-        return [line[len("[4] "):] for line in lines if line.startswith("[4] ")]
+        super().tearDown()
 
     def next_piece(self, expected=None):
         """One split call that must hand out a piece; returns its bytes."""

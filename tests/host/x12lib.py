@@ -2,6 +2,9 @@
 import ctypes
 import json
 import os
+import re
+import tempfile
+import unittest
 
 _path = os.environ.get("X12_LIB") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "libx12.so")
@@ -187,3 +190,31 @@ def parse(x12, mode=1, config=None):
                      ctypes.byref(json_length))
     assert (total.value, json_length.value) == first, ((total.value, json_length.value), first)
     return code, buffer.raw, total.value, json_length.value
+
+
+# The time stamp that opens every log line.
+STAMP = r"\[\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{7}Z\]"
+
+
+class LoggedTestCase(unittest.TestCase):
+    """Installs the fixture map and keeps a log of what the calls report."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.log_path = os.path.join(self.dir.name, "x12.log")
+        raw = self.log_path.encode()
+        self.assertEqual(lib.init_logger(raw, len(raw), 4), 0)
+        self.assertEqual(set_map(model_map()), 0)
+
+    def tearDown(self):
+        lib.shutdown_logger()
+        self.dir.cleanup()
+
+    def logged(self):
+        """The failure lines logged so far, without their time stamps."""
+        with open(self.log_path, encoding="utf-8-sig") as f:
+            lines = [re.sub("^" + STAMP + " ", "", line.rstrip("\n")) for line in f]
+        return [line[len("[4] "):] for line in lines if line.startswith("[4] ")]
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
