@@ -5,10 +5,6 @@
 // more than 1.2 times the extra memory of the smaller.
 //
 // Usage: merge_memory_bench [small size in MB, default 20]
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "purchase_order_json.h"
+#include "peak_memory.h"
 #include "x12.h"
 
 namespace {
@@ -35,31 +32,6 @@ struct Measure {
   int32_t code = -1;  // the first result code other than 0, or 0
 };
 
-// A field of /proc/self/status in kB, or -1.
-long StatusKb(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return -1;
-  char line[256];
-  long kb = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      kb = std::strtol(line + length + 1, nullptr, 10);
-      break;
-    }
-  std::fclose(status);
-  return kb;
-}
-
-// Sets the peak resident size back to the current one.
-bool ResetPeak() {
-  const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-  if (fd < 0) return false;
-  const bool done = ::write(fd, "5", 1) == 1;
-  ::close(fd);
-  return done;
-}
-
 long LinesFor(std::size_t bytes) {
   x12::bench::ByteCounter sample;
   x12::bench::WritePurchaseOrder(sample, 1000);
@@ -73,9 +45,9 @@ Measure MergeDocument(std::size_t targetBytes) {
   m.inputBytes = json.size();
   std::vector<uint8_t> part(4096);
 
-  m.peakReset = ResetPeak();
+  m.peakReset = x12::bench::ResetPeak();
   // Without a reset the peak so far is the fairest baseline there is.
-  m.baseKb = StatusKb(m.peakReset ? "VmRSS" : "VmHWM");
+  m.baseKb = x12::bench::StatusKb(m.peakReset ? "VmRSS" : "VmHWM");
   const auto start = std::chrono::steady_clock::now();
   m.code = start_merge(reinterpret_cast<const uint8_t*>(json.data()), static_cast<int32_t>(json.size()));
   while (m.code == 0) {
@@ -88,28 +60,8 @@ Measure MergeDocument(std::size_t targetBytes) {
     m.outputBytes += length;
   }
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peakKb = StatusKb("VmHWM");
+  m.peakKb = x12::bench::StatusKb("VmHWM");
   return m;
-}
-
-// Runs one size in a child process and reads its measure back through a pipe.
-bool MeasureInChild(std::size_t targetBytes, Measure& out) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    ::close(fds[0]);
-    const Measure m = MergeDocument(targetBytes);
-    const bool sent = ::write(fds[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(fds[1]);
-  const bool read = ::read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Print(const Measure& m) {
@@ -130,7 +82,8 @@ int main(int argc, char** argv) {
   }
   const auto smallBytes = static_cast<std::size_t>(smallMb * 1e6);
   Measure small, large;
-  if (!MeasureInChild(smallBytes, small) || !MeasureInChild(smallBytes * 10, large)) {
+  const auto merge = [](std::size_t bytes) { return [bytes] { return MergeDocument(bytes); }; };
+  if (!x12::bench::MeasureInChild(merge(smallBytes), small) || !x12::bench::MeasureInChild(merge(smallBytes * 10), large)) {
     std::fprintf(stderr, "a measuring child failed\n");
     return 1;
   }
@@ -142,10 +95,7 @@ int main(int argc, char** argv) {
   }
   const long smallExtra = small.peakKb - small.baseKb;
   const long largeExtra = large.peakKb - large.baseKb;
-  // The extra memory is a handful of pages; one page of slack keeps the
-  // ratio defined when the smaller needs none.
-  const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
-  const double ratio = static_cast<double>(largeExtra + pageKb) / static_cast<double>(smallExtra + pageKb);
+  const double ratio = x12::bench::ExtraMemoryRatio(smallExtra, largeExtra);
   std::printf("extra memory of the larger input over the smaller: %.2f (input %.1f times larger; at most %.1f allowed)\n",
               ratio, static_cast<double>(large.inputBytes) / static_cast<double>(small.inputBytes), kAllowedRatio);
   return ratio <= kAllowedRatio ? 0 : 1;

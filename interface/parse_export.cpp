@@ -1,19 +1,17 @@
 // "parse": translates a whole X12 input into the translation JSON in one
 // call, with the validation output behind it in modes 2 and 3.
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 #include "interface/export_frame.h"
 #include "interface/parse_config.h"
 #include "interface/parse_config_context.h"
 #include "interface/process_state.h"
+#include "interface/reader_steps.h"
 #include "interface/validation_output.h"
 #include "translation/operation_mode.h"
-#include "translation/parser_exception.h"
 #include "translation/x12_reader.h"
 #include "x12.h"
 
@@ -22,7 +20,7 @@ namespace {
 
 // Disposes the reader on every way out of the call.
 struct DisposeOnExit {
-  std::optional<X12Reader>& reader;
+  std::unique_ptr<X12Reader>& reader;
   ~DisposeOnExit() {
     if (!reader) return;
     try {
@@ -32,12 +30,6 @@ struct DisposeOnExit {
     }
   }
 };
-
-std::int32_t CheckedLength(std::size_t bytes) {
-  if (bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    throw std::length_error("The output exceeds 2147483647 bytes.");
-  return static_cast<std::int32_t>(bytes);
-}
 
 }  // namespace
 }  // namespace x12
@@ -62,33 +54,22 @@ extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mod
     ReadOptions options;
     AckOptions ackOptions;
     if (config && config_length >= 1) {
-      const std::optional<ParseConfig> bound = ParseConfigContext::Deserialize(
-          std::string_view(reinterpret_cast<const char*>(config), static_cast<std::size_t>(config_length)));
+      const std::optional<ParseConfig> bound = ParseConfigContext::Deserialize(CallerText(config, config_length));
       if (!bound) return codes::kInvalidConfig;
-      if (bound->Validate) options = bound->Validate->ToReadOptions();
+      options = ReaderOptionsOf(*bound);
       if (bound->Ack) ackOptions = bound->Ack->ToAckOptions();
     }
 
-    const std::string_view text(reinterpret_cast<const char*>(input), static_cast<std::size_t>(input_length));
-    std::optional<X12Reader> reader;
+    std::unique_ptr<X12Reader> reader;
     DisposeOnExit dispose{reader};
-    try {
-      reader.emplace(text, client, flags, &options);
-    } catch (const ParserException& e) {
-      // The separators could not be read: the code of the ISA's fault.
-      ReportFailure(e.what());
-      return e.Code;
-    }
+    if (const std::int32_t code = BuildReader(reader, CallerText(input, input_length), client, flags, options))
+      return code;
 
     while (reader->Read()) {
     }
     reader->Flush();
 
-    if (!reader->Errors().empty()) {
-      const ErrorSet& first = reader->Errors().front();
-      ReportFailure(first.Message);
-      return first.Code;
-    }
+    if (const std::int32_t code = ReportFirstError(*reader)) return code;
 
     const std::string_view json = reader->GetJson();
     if (json.empty()) return codes::kParserFailed;

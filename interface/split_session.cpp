@@ -2,13 +2,16 @@
 
 namespace x12 {
 
-SplitSession::~SplitSession() {
+void SplitSession::End() noexcept {
   if (!reader) return;
   try {
     reader->Dispose();
   } catch (...) {
     // The reader is freed below whatever Dispose did.
   }
+  reader.reset();
 }
+
+SplitSession::~SplitSession() { End(); }
 
 }  // namespace x12

@@ -1,6 +1,7 @@
 #include "interface/validation_output.h"
 
 #include "interface/export_frame.h"
+#include "validation/validate_options.h"
 
 namespace x12 {
 
@@ -15,6 +16,11 @@ ValidationOutput WriteValidationOutput(X12Reader& reader, const AckOptions& ackO
   out.Json = reader.Validator()->WriteResult(ack, *reader.GetSeparators(), ackOptions);
   if (out.Json.empty()) out.Code = codes::kValidationSerializerFailed;
   return out;
+}
+
+ValidationOutput WriteValidationOutput(X12Reader& reader) {
+  if (reader.Validator() == nullptr) return WriteValidationOutput(reader, AckOptions{});
+  return WriteValidationOutput(reader, reader.Validator()->Options().AckOptions);
 }
 
 }  // namespace x12

@@ -18,5 +18,8 @@ struct ValidationOutput {
 // From a flushed reader: its validation result as JSON, with the
 // acknowledgment inside when the flags hold Ack.
 ValidationOutput WriteValidationOutput(X12Reader& reader, const AckOptions& ackOptions);
+// The same with the acknowledgment options the validator was built with,
+// as a split session sets them when it starts.
+ValidationOutput WriteValidationOutput(X12Reader& reader);
 
 }  // namespace x12

@@ -189,6 +189,7 @@ void ParseSet::AddError(std::int32_t index, std::string message, std::int32_t co
 }
 
 void ParseSet::AddToMap(std::int32_t index, std::int32_t ordinal) {
+  if (!KeepData) return;
   if (!Data) {
     Data.emplace();
     Data->reserve(512);

@@ -50,6 +50,10 @@ class ParseSet {
   // Segment index to term ordinal, in the order recorded (indexes grow).
   // Absent until the first entry.
   std::optional<std::vector<SegmentOrdinal>> Data;
+  // Whether AddToMap records anything. Only the validator reads Data, so a
+  // reader without one turns it off: the map would otherwise grow with the
+  // input for the life of a split session.
+  bool KeepData = true;
   // The recorded parse errors, in the order recorded.
   std::vector<ErrorSet> Errors;
   // A new error is recorded only while Errors holds no more than this many,
@@ -82,7 +86,8 @@ class ParseSet {
   // Adds offset to every ordinal, wrapping as 32-bit two's complement.
   static void OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) noexcept;
   // Records that the segment at index is the term ordinal; an index already
-  // recorded fails with "Segment ordinal <ordinal> is duplicate.".
+  // recorded fails with "Segment ordinal <ordinal> is duplicate.". Nothing
+  // happens while KeepData is off.
   void AddToMap(std::int32_t index, std::int32_t ordinal);
 
  private:

@@ -48,6 +48,8 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   }
   if (HasFlag(flags, OperationMode::Validate))
     validator_ = CreateSegmentValidator(separators, options ? options->ValidatorOptions : nullptr);
+  // Nothing else reads the segment map.
+  _payload.KeepData = validator_ != nullptr;
 }
 
 X12Reader::X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options)

@@ -1,13 +1,10 @@
 import ctypes
 import json
 import os
-import re
-import tempfile
 import unittest
 
-from x12lib import FIXTURES, build, fixture, i32, lib, model_map, parse, set_map
+from x12lib import FIXTURES, LoggedTestCase, build, fixture, i32, lib, model_map, parse, set_map
 
-STAMP = r"\[\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{7}Z\] "
 ISA = (b"ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *240115*1030*^*00501*000000001*0*T*:~")
 GS = b"GS*PO*SENDER*RECEIVER*20240115*1030*1*X*004010~"
 
@@ -17,31 +14,7 @@ def order(body, st=b"ST*850*0001~"):
     return ISA + GS + st + b"BEG*00*SA*PO-1*20240115~" + body + b"SE*4*0001~GE*1*1~IEA*1*000000001~"
 
 
-class LoggedTest(unittest.TestCase):
-    """Installs the fixture map and keeps a log of what the calls report."""
-
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.log_path = os.path.join(self.dir.name, "x12.log")
-        raw = self.log_path.encode()
-        self.assertEqual(lib.init_logger(raw, len(raw), 4), 0)
-        self.assertEqual(set_map(model_map()), 0)
-
-    def tearDown(self):
-        lib.shutdown_logger()
-        self.dir.cleanup()
-
-    def logged(self):
-        """The failure lines logged so far, without their time stamps."""
-        with open(self.log_path, encoding="utf-8-sig") as f:
-            lines = [re.sub("^" + STAMP, "", line.rstrip("\n")) for line in f]
-        return [line[len("[4] "):] for line in lines if line.startswith("[4] ")]
-
-    def path(self, name):
-        return os.path.join(self.dir.name, name)
-
-
-class ParseOutputTest(LoggedTest):
+class ParseOutputTest(LoggedTestCase):
     def test_writes_the_translation_json_of_the_fixture_inputs(self):
         for name in ("po850_basic", "claim837_nested_hl"):
             with self.subTest(name):
@@ -94,7 +67,7 @@ class ParseOutputTest(LoggedTest):
         self.assertEqual(call(size, with_buffer=False)[:3], (627, size, 0))
 
 
-class ParseArgumentTest(LoggedTest):
+class ParseArgumentTest(LoggedTestCase):
     def test_arguments_are_checked_in_order(self):
         x12 = fixture("x12", "po850_basic.x12")
         # Each case breaks its own argument and every one checked after it.
@@ -155,7 +128,7 @@ class ParseArgumentTest(LoggedTest):
                                    ctypes.byref(json_length)), 1)
 
 
-class ParseSeparatorTest(LoggedTest):
+class ParseSeparatorTest(LoggedTestCase):
     def test_separator_failures_give_their_own_codes(self):
         isa = ISA[:-1]  # without its terminator
         cases = [
@@ -179,7 +152,7 @@ class ParseSeparatorTest(LoggedTest):
         self.assertEqual(parse(b"\r\n\n  " + x12), parse(x12))
 
 
-class ParseErrorTest(LoggedTest):
+class ParseErrorTest(LoggedTestCase):
     def expect(self, x12, code, text):
         before = len(self.logged())
         self.assertEqual(parse(x12)[:2], (code, None))
@@ -231,7 +204,7 @@ class ParseErrorTest(LoggedTest):
         self.assertEqual(len(self.logged()[before:]), 1)
 
 
-class ExampleTest(LoggedTest):
+class ExampleTest(LoggedTestCase):
     def test_the_bundled_example_translates_and_builds_back(self):
         folder = os.path.abspath(os.path.join(FIXTURES, "..", "..", "examples"))
         with open(os.path.join(folder, "map.json"), "rb") as f:
@@ -246,7 +219,7 @@ class ExampleTest(LoggedTest):
         self.assertEqual(build(output), (0, x12.replace(b"\n", b"")))
 
 
-class SetMapTest(LoggedTest):
+class SetMapTest(LoggedTestCase):
     def test_arguments(self):
         self.assertEqual(lib.set_map(None, 10), 611)
         self.assertEqual(lib.set_map(b"{}", 0), 611)

@@ -2,6 +2,9 @@
 import ctypes
 import json
 import os
+import re
+import tempfile
+import unittest
 
 _path = os.environ.get("X12_LIB") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "libx12.so")
@@ -29,6 +32,11 @@ lib.set_map.argtypes = [p_u8, i32]
 lib.set_map.restype = i32
 lib.parse.argtypes = [p_u8, i32, i32, p_u8, i32, out_u8, i32, p_i32, p_i32]
 lib.parse.restype = i32
+
+lib.start_split.argtypes = [p_u8, i32, i32, p_u8, i32]
+lib.start_split.restype = i32
+lib.split.argtypes = [p_i32, p_i32, ctypes.POINTER(ctypes.c_uint8)]
+lib.split.restype = i32
 
 lib.build.argtypes = [p_u8, i32, ctypes.c_char_p, out_u8, i32, p_i32]
 lib.build.restype = i32
@@ -104,6 +112,47 @@ def merge_all(json):
     return code, segments
 
 
+def start_split(x12, config, mode=1):
+    """Calls start_split; `x12` must stay referenced while the session runs:
+    the library reads it in place."""
+    config_length = len(config) if config is not None else 0
+    return lib.start_split(x12, len(x12), mode, config, config_length)
+
+
+def split():
+    """Calls split; returns (code, length, json_length, done)."""
+    length, json_length, done = i32(-1), i32(-1), ctypes.c_uint8(7)
+    code = lib.split(ctypes.byref(length), ctypes.byref(json_length), ctypes.byref(done))
+    return code, length.value, json_length.value, done.value
+
+
+def split_all(x12, config, mode=1):
+    """Runs a split session as a host does, fetching each part with its
+    exact length. Returns (the code of the call that ended or broke off the
+    session, the pieces, the last part or None, its json_length)."""
+    code = start_split(x12, config, mode)
+    pieces = []
+    while code == 0:
+        code, length, json_length, done = split()
+        if code != 0:
+            break
+        code, part = get_result(length)
+        if code != 0:
+            break
+        if done:
+            return code, pieces, part, json_length
+        pieces.append(part)
+    return code, pieces, None, 0
+
+
+def split_config(segment_id, segment_depth=0, loop_id=None, **members):
+    """Configuration JSON bytes with a "split" object."""
+    splitter = {"segment_id": segment_id, "segment_depth": segment_depth}
+    if loop_id is not None:
+        splitter["loop_id"] = loop_id
+    return json.dumps(dict(split=splitter, **members)).encode()
+
+
 def fixture(*parts):
     with open(os.path.join(FIXTURES, *parts), "rb") as f:
         return f.read()
@@ -141,3 +190,31 @@ def parse(x12, mode=1, config=None):
                      ctypes.byref(json_length))
     assert (total.value, json_length.value) == first, ((total.value, json_length.value), first)
     return code, buffer.raw, total.value, json_length.value
+
+
+# The time stamp that opens every log line.
+STAMP = r"\[\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{7}Z\]"
+
+
+class LoggedTestCase(unittest.TestCase):
+    """Installs the fixture map and keeps a log of what the calls report."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.log_path = os.path.join(self.dir.name, "x12.log")
+        raw = self.log_path.encode()
+        self.assertEqual(lib.init_logger(raw, len(raw), 4), 0)
+        self.assertEqual(set_map(model_map()), 0)
+
+    def tearDown(self):
+        lib.shutdown_logger()
+        self.dir.cleanup()
+
+    def logged(self):
+        """The failure lines logged so far, without their time stamps."""
+        with open(self.log_path, encoding="utf-8-sig") as f:
+            lines = [re.sub("^" + STAMP + " ", "", line.rstrip("\n")) for line in f]
+        return [line[len("[4] "):] for line in lines if line.startswith("[4] ")]
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)

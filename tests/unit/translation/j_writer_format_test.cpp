@@ -363,7 +363,9 @@ TEST_F(JWriterFormat, Failures) {
     c.change(*model);
     const auto [message, argument] =
         FailureAndArgument([&] { Drive(*model, Wrap850(c.body), std::nullopt, c.separators); });
-    if (!c.message.empty()) EXPECT_EQ(message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(message, c.message);
+    }
     EXPECT_EQ(argument, c.argument);
     EXPECT_FALSE(message.empty());
   }

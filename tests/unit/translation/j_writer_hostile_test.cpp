@@ -187,7 +187,9 @@ TEST(JWriterHostile, SegmentsOfAnyShapeGiveValidJson) {
       const bool st = text.rfind("ST", 0) == 0;
       writer.WriteX12(text, ordinal, *model, model->GetParentLoopId(ordinal),
                       st ? std::optional<std::string_view>(OnlyMessageKey(*model)) : std::nullopt);
-      if (!writer.Result().empty()) ASSERT_TRUE(IsValidJson(writer.Result())) << writer.Result();
+      if (!writer.Result().empty()) {
+        ASSERT_TRUE(IsValidJson(writer.Result())) << writer.Result();
+      }
     }
     writer.End();
     EXPECT_TRUE(IsValidJson(writer.Result()));

@@ -1,5 +1,5 @@
-// Every X12 fixture that parses cleanly reads back from its translation
-// JSON as the same segments: the JSON writer and the X12 writer agree on
+// Every X12 fixture whose segments all reach the translation JSON reads back
+// from it as the same segments: the JSON writer and the X12 writer agree on
 // the format. New fixtures join by being put in the folder.
 #include <gtest/gtest.h>
 
@@ -46,9 +46,11 @@ TEST_P(RoundTripTest, TheTranslationJsonReadsBackAsTheInput) {
   while (reader.Read()) {
   }
   reader.Flush();
-  if (!reader.Errors().empty())
-    GTEST_SKIP() << "does not parse cleanly: " << reader.Errors().front().Code << " at "
-                 << reader.Errors().front().Index;
+  // A missing trailer (202) or a misplaced ST (430) loses nothing; any other
+  // recorded error leaves a segment out of the JSON or stops the reading.
+  for (const ErrorSet& error : reader.Errors())
+    if (error.Code != 202 && error.Code != 430)
+      GTEST_SKIP() << "not every segment reaches the JSON: " << error.Code << " at " << error.Index;
   const std::string json(reader.GetJson());
   X12Writer writer(json);
   EXPECT_EQ(writer.WriteToEnd(std::nullopt), SegmentsOf(input)) << json;

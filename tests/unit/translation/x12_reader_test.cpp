@@ -367,5 +367,31 @@ TEST_F(X12ReaderValidatorTest, OnlyTheValidateFlagBuildsAValidator) {
   EXPECT_EQ(seen_.options, nullptr);  // no options: the validator's defaults
 }
 
+// Only the validator reads the segment map: without one a long input (a
+// split session's above all) must not grow it.
+TEST_F(X12ReaderValidatorTest, TheSegmentMapIsKeptOnlyForAValidator) {
+  const std::string input = ReadX12Fixture("po850_basic.x12");
+  struct Case {
+    OperationMode flags;
+    bool registered;
+    bool mapped;
+  };
+  for (const Case& c : {Case{OperationMode::Json | OperationMode::Validate, true, true},
+                        Case{OperationMode::Validate, true, true}, Case{OperationMode::Json, true, false},
+                        Case{OperationMode::Json | OperationMode::Validate, false, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.flags) * 10 + c.registered);
+    RegisterSegmentValidatorFactory(c.registered ? &MakeRecordingValidator : nullptr);
+    X12Reader reader(input, FixtureClient(), c.flags);
+    std::int32_t segments = 0;
+    while (reader.Read()) ++segments;
+    ASSERT_TRUE(reader.Errors().empty());
+    ASSERT_EQ(reader.Payload().Data.has_value(), c.mapped);
+    if (!c.mapped) continue;
+    const std::vector<SegmentOrdinal>& data = *reader.Payload().Data;
+    ASSERT_EQ(static_cast<std::int32_t>(data.size()), segments);
+    for (std::int32_t i = 0; i < segments; ++i) EXPECT_EQ(data[static_cast<std::size_t>(i)].Index, i);
+  }
+}
+
 }  // namespace
 }  // namespace x12
