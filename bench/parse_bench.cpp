@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "claim_model.h"
 #include "model/fset_context.h"
 #include "model_walker.h"
+#include "ratio_reporter.h"
 #include "x12.h"
 
 namespace {
@@ -176,18 +176,6 @@ void BM_SmallModelBinding(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallModelBinding)->Unit(benchmark::kMicrosecond);
 
-// Prints the run as usual and keeps each benchmark's seconds per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -202,10 +190,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!s.scratch.empty()) std::filesystem::remove_all(s.scratch);
 
-  const auto time = [&](const char* name) {
-    const auto found = reporter.seconds.find(name);
-    return found == reporter.seconds.end() ? 0.0 : found->second;
-  };
+  const auto time = [&](const char* name) { return reporter.Seconds(name).value_or(0.0); };
   const double parseSeconds = time("BM_Parse"), baselineSeconds = time("BM_BaselineSplit");
   if (parseSeconds > 0 && baselineSeconds > 0) {
     const double mb = static_cast<double>(s.large.size()) / 1e6;
