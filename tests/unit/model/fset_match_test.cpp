@@ -14,13 +14,7 @@ using testing::FailureOf;
 using testing::StarSeparators;
 
 Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t parent = 0) {
-  Term t;
-  t.O = ordinal;
-  t.T = kind;
-  t.Id = id;
-  t.PId = parent;
-  t.R = "1";
-  return t;
+  return testing::MakeTerm(ordinal, kind, id, 0, parent, "1");
 }
 
 // Segment definitions with identifying code lists, and a small structure:

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/fset.h"
 #include "model/fset_context.h"
@@ -33,6 +35,20 @@ inline std::int32_t OrdinalOf(const FSet& model, std::string_view name) {
     if (e.Value.D && *e.Value.D == name) return e.Key;
   ADD_FAILURE() << "no term named " << name;
   return 0;
+}
+
+// A term as a model file lists it.
+inline Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t level, std::int32_t parent,
+                     std::string repeat, std::optional<std::string> name = std::nullopt) {
+  Term t;
+  t.O = ordinal;
+  t.T = kind;
+  t.Id = id;
+  t.L = level;
+  t.PId = parent;
+  t.R = std::move(repeat);
+  t.D = std::move(name);
+  return t;
 }
 
 // A separators set as the reader has it for "*", "~", ":" and "^".

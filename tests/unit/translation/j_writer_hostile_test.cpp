@@ -16,19 +16,6 @@ namespace {
 
 using namespace testing;
 
-Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t level, std::int32_t parent,
-              const char* repeat, const char* name) {
-  Term t;
-  t.O = ordinal;
-  t.T = kind;
-  t.Id = id;
-  t.L = level;
-  t.PId = parent;
-  t.R = repeat;
-  t.D = name;
-  return t;
-}
-
 // ST; a repeating loop X (L0) triggered by AA (L1); an unordered group G
 // (L0) holding a repeating loop Y whose trigger AA stands at the loop's own
 // level (L1); SE. Both loops are named "L".

@@ -19,15 +19,7 @@ namespace {
 using namespace testing;
 
 Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t level, std::int32_t parent) {
-  Term t;
-  t.O = ordinal;
-  t.T = kind;
-  t.Id = id;
-  t.L = level;
-  t.PId = parent;
-  t.R = ">1";
-  t.D = "T" + std::to_string(ordinal);
-  return t;
+  return testing::MakeTerm(ordinal, kind, id, level, parent, ">1", "T" + std::to_string(ordinal));
 }
 
 // Identifying code lists of every sort: lower case, a code holding non-ASCII
