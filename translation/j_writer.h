@@ -14,6 +14,7 @@
 #include "model/delimiter.h"
 #include "model/fset.h"
 #include "model/ordered_map.h"
+#include "model/ordinal_cache.h"
 #include "model/separators.h"
 #include "model/term.h"
 #include "translation/byte_buffer.h"
@@ -179,9 +180,6 @@ class JWriter {
   // repeats and whether its name is written without escapes, worked out
   // once per ordinal: they are asked for every element of every segment.
   static constexpr std::uint8_t kFlagsKnown = 1, kFlagRepeats = 2, kFlagPlainName = 4;
-  // Real ordinals are small; the writer keeps nothing of others, so that a
-  // hostile model cannot make it allocate by its largest ordinal.
-  static constexpr std::int32_t kCachedOrdinals = 1 << 18;
   std::uint8_t MemberFlags(std::int32_t ordinal, const Term& term);
 
   Separators _separators;
@@ -230,13 +228,10 @@ class JWriter {
   std::uint64_t _learntRevision = 0;  // no model has revision 0
   // MemberFlags by ordinal.
   std::vector<std::uint8_t> _memberFlags;
-  // By ordinal (below kCachedOrdinals): 0 not learnt, 1 general path,
-  // otherwise the index in _termPlans + 2.
-  std::vector<std::uint32_t> _planSlots;
-  std::vector<SegmentTermPlan> _termPlans;
-  // By a term's O: 0 not learnt, otherwise the index in _termInfo + 1.
-  std::vector<std::uint32_t> _infoSlots;
-  std::vector<TermInfo> _termInfo;
+  // By ordinal; a plan without t: the general path.
+  OrdinalCache<SegmentTermPlan> _termPlans;
+  // By a term's O.
+  OrdinalCache<TermInfo> _termInfo;
   OrderedMap<std::int32_t, std::uint32_t> _membersByDefinition;  // segment id to _membersPlans index
   std::vector<MembersPlan> _membersPlans;
   std::vector<MemberPlan> _members;

@@ -52,6 +52,22 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
 // written from what was learnt of its definition. It writes exactly what
 // the general path writes.
 
+namespace {
+
+// A member: its learnt name ("Name": with its comma when one is due) and
+// the value, which needs no escape, as a string.
+inline void AppendMember(ByteBuffer& out, const char* name, std::size_t nameSize, const char* value,
+                         std::size_t size) {
+  char* const start = out.Reserve(nameSize + size + 2);
+  char* p = json_escape::CopyText(start, name, nameSize);
+  *p++ = '"';
+  p = json_escape::CopyText(p, value, size);
+  *p++ = '"';
+  out.Commit(static_cast<std::size_t>(p - start));
+}
+
+}  // namespace
+
 bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
   return !plan.slow && _elementByte >= 0 && (!plan.hasComposite || _componentByte >= 0) &&
          (!plan.hasRepeating || _repetitionByte >= 0);
@@ -75,20 +91,13 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
     const std::size_t end = cut.At[k + 1];
     if (start == end) continue;
     const MemberPlan& member = _members[plan.first + k];
-    if (member.kind != MemberPlan::Kind::Element) {
+    if (member.kind == MemberPlan::Kind::Element) {  // the usual member, inline
+      const std::size_t skip = comma ? 0 : 1;
+      AppendMember(out, _names.data() + member.name + skip, member.nameSize - skip, s + start, end - start);
+      comma = true;
+    } else {
       WritePlannedMember(out, member, s + start, end - start, comma);
-      continue;
     }
-    // The usual member, inline: ,"Name":"value"
-    const std::size_t skip = comma ? 0 : 1;
-    const std::size_t nameSize = member.nameSize - skip;
-    char* const first = out.Reserve(nameSize + (end - start) + 2);
-    char* p = json_escape::CopyText(first, _names.data() + member.name + skip, nameSize);
-    *p++ = '"';
-    p = json_escape::CopyText(p, s + start, end - start);
-    *p++ = '"';
-    out.Commit(static_cast<std::size_t>(p - first));
-    comma = true;
   }
   _writer.SetPendingComma(comma);
 }
@@ -139,15 +148,9 @@ void JWriter::WritePlannedMember(ByteBuffer& out, const MemberPlan& member, cons
   const std::size_t nameSize = member.nameSize - skip;
   comma = true;
   switch (member.kind) {
-    case MemberPlan::Kind::Element: {
-      char* const start = out.Reserve(nameSize + size + 2);
-      char* p = json_escape::CopyText(start, name, nameSize);
-      *p++ = '"';
-      p = json_escape::CopyText(p, value, size);
-      *p++ = '"';
-      out.Commit(static_cast<std::size_t>(p - start));
+    case MemberPlan::Kind::Element:
+      AppendMember(out, name, nameSize, value, size);
       return;
-    }
     case MemberPlan::Kind::Composite:
       OpenMember(out, name, nameSize, '{');
       WritePlannedComponents(out, member, value, size);
@@ -202,7 +205,7 @@ std::uint8_t JWriter::MemberFlags(std::int32_t ordinal, const Term& term) {
                                      (JsonStreamWriter::NeedsEscape(name) ? 0 : kFlagPlainName));
   };
   // Real ordinals are small; others are worked out each time.
-  if (ordinal < 0 || ordinal >= kCachedOrdinals) return compute();
+  if (!IsCachedOrdinal(ordinal)) return compute();
   const auto slot = static_cast<std::size_t>(ordinal);
   if (slot >= _memberFlags.size()) _memberFlags.resize(slot + 1, 0);
   if (_memberFlags[slot] == 0) _memberFlags[slot] = compute();

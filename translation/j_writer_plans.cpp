@@ -10,8 +10,6 @@
 namespace x12 {
 namespace {
 
-constexpr std::uint32_t kNotLearnt = 0, kGeneralPath = 1;
-
 // More members than this take the general path (SegmentCut's limit).
 constexpr std::size_t kMaxPlannedMembers = 250;
 // At most this many members, and definitions, are made room for at once.
@@ -26,12 +24,10 @@ bool LevelInRange(const Term* term) noexcept {
 void JWriter::Learn(const FSet& model) {
   if (model.Revision() == _learntRevision) return;
   _learntRevision = model.Revision();
+  _termPlans.Follow(model);
+  _termInfo.Follow(model);
   // Cleared, not released: a merge at an ST does not cost the capacity.
   _memberFlags.clear();
-  _planSlots.clear();
-  _termPlans.clear();
-  _infoSlots.clear();
-  _termInfo.clear();
   _membersByDefinition.Clear();
   _membersPlans.clear();
   _members.clear();
@@ -40,13 +36,6 @@ void JWriter::Learn(const FSet& model) {
   // Room for what this model can teach, taken now (at the merge of an ST)
   // rather than while its segments are written; bounded, as a hostile model
   // could ask for any amount.
-  std::size_t ordinals = 0, ownOrdinals = 0;
-  for (const auto& entry : model.Terms) {
-    if (entry.Key >= 0 && entry.Key < kCachedOrdinals)
-      ordinals = std::max(ordinals, static_cast<std::size_t>(entry.Key) + 1);
-    if (entry.Value.O >= 0 && entry.Value.O < kCachedOrdinals)
-      ownOrdinals = std::max(ownOrdinals, static_cast<std::size_t>(entry.Value.O) + 1);
-  }
   std::size_t members = 0, names = 0;
   for (const auto& entry : model.Segments) {
     if (members > kReservedMembers) break;
@@ -59,12 +48,7 @@ void JWriter::Learn(const FSet& model) {
       if (const Composite* composite = model.Composites.Find(term->Id)) members += composite->S.size();
     }
   }
-  const std::size_t terms = std::min(model.Terms.size(), static_cast<std::size_t>(kCachedOrdinals));
-  _planSlots.resize(ordinals, kNotLearnt);
-  _infoSlots.resize(ownOrdinals, kNotLearnt);
-  _memberFlags.resize(ordinals, 0);
-  _termPlans.reserve(terms);
-  _termInfo.reserve(terms);
+  _memberFlags.resize(CachedOrdinalSpan(model), 0);
   _membersPlans.reserve(std::min(model.Segments.size(), kReservedMembers));
   _membersByDefinition.Reserve(std::min(model.Segments.size(), kReservedMembers));
   _members.reserve(std::min(members, kReservedMembers));
@@ -72,20 +56,11 @@ void JWriter::Learn(const FSet& model) {
 }
 
 const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal) {
-  if (ordinal < 0 || ordinal >= kCachedOrdinals) return nullptr;
-  const auto key = static_cast<std::size_t>(ordinal);
-  if (key >= _planSlots.size()) _planSlots.resize(key + 1, kNotLearnt);
-  if (_planSlots[key] == kNotLearnt) {
-    SegmentTermPlan plan;
-    if (LearnPlan(ordinal, plan)) {
-      _termPlans.push_back(plan);
-      _planSlots[key] = static_cast<std::uint32_t>(_termPlans.size() + 1);
-    } else {
-      _planSlots[key] = kGeneralPath;
-    }
-  }
-  const std::uint32_t slot = _planSlots[key];
-  return slot == kGeneralPath ? nullptr : &_termPlans[slot - 2];
+  const SegmentTermPlan* plan = _termPlans.Get(ordinal, [&] {
+    SegmentTermPlan learnt;
+    return LearnPlan(ordinal, learnt) ? learnt : SegmentTermPlan{};
+  });
+  return plan != nullptr && plan->t != nullptr ? plan : nullptr;
 }
 
 // Makes the lookups WriteX12 makes; where one of them would fail, or the
@@ -176,20 +151,14 @@ std::pair<std::uint32_t, std::uint32_t> JWriter::AddName(std::string_view name) 
 // Kept by the term's O, for the term it was learnt from: a model whose
 // terms share an O gets no entry for the second one.
 JWriter::TermInfo JWriter::InfoOf(const Term& term) {
-  if (term.O < 0 || term.O >= kCachedOrdinals) return {};
-  const auto key = static_cast<std::size_t>(term.O);
-  if (key >= _infoSlots.size()) _infoSlots.resize(key + 1, kNotLearnt);
-  std::uint32_t& slot = _infoSlots[key];
-  if (slot == kNotLearnt) {
-    TermInfo info;
-    info.term = &term;
-    std::tie(info.name, info.nameSize) = AddName(GetJsonTag(term));
-    info.repeats = Repeats(term);
-    _termInfo.push_back(info);
-    slot = static_cast<std::uint32_t>(_termInfo.size());
-  }
-  const TermInfo& info = _termInfo[slot - 1];
-  return info.term == &term ? info : TermInfo{};
+  const TermInfo* info = _termInfo.Get(term.O, [&] {
+    TermInfo learnt;
+    learnt.term = &term;
+    std::tie(learnt.name, learnt.nameSize) = AddName(GetJsonTag(term));
+    learnt.repeats = Repeats(term);
+    return learnt;
+  });
+  return info != nullptr && info->term == &term ? *info : TermInfo{};
 }
 
 void JWriter::WriteNameOf(const Term& term, const TermInfo& info) {

@@ -98,31 +98,9 @@ std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
 }
 
 void ParseSet::Learn(const FSet& model) {
-  if (learntRevision_ == model.Revision()) return;
-  learntRevision_ = model.Revision();
-  planSlots_.clear();
-  plans_.clear();
+  if (!plans_.Follow(model)) return;
   indexByElement_.Clear();
   indexes_.clear();
-  // Room for every term's plan, taken now (at the merge of an ST) rather
-  // than while segments are matched.
-  std::size_t slots = 0;
-  for (const auto& entry : model.Terms)
-    if (entry.Key >= 0 && entry.Key < kCachedOrdinals) slots = std::max(slots, static_cast<std::size_t>(entry.Key) + 1);
-  planSlots_.resize(slots, 0);
-  plans_.reserve(std::min(model.Terms.size(), static_cast<std::size_t>(kCachedOrdinals)));
-}
-
-// Real ordinals are small; others are learnt each time.
-const ParseSet::CandidatePlan& ParseSet::LearnPlanOf(std::int32_t ordinal) {
-  if (ordinal < 0 || ordinal >= kCachedOrdinals) return uncached_ = LearnCandidate(ordinal);
-  const auto key = static_cast<std::size_t>(ordinal);
-  if (key >= planSlots_.size()) planSlots_.resize(key + 1, 0);
-  if (planSlots_[key] == 0) {
-    plans_.push_back(LearnCandidate(ordinal));
-    planSlots_[key] = static_cast<std::uint32_t>(plans_.size());
-  }
-  return plans_[planSlots_[key] - 1];
 }
 
 // Follows the lookups of FSet::TryMatch; wherever one would fail, TryMatch

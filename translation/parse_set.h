@@ -16,6 +16,7 @@
 #include "model/ordered_map.h"
 #include "model/message_context.h"
 #include "model/model_client.h"
+#include "model/ordinal_cache.h"
 #include "model/separators.h"
 #include "translation/error_set.h"
 
@@ -102,9 +103,6 @@ class ParseSet {
   static constexpr std::uint32_t kNoShortcut = 0xFFFFFFFFu;
   static constexpr std::uint32_t kUnpackable = 0xFFFFFFFEu;
   static std::uint32_t PackTag(std::string_view tag) noexcept;
-  // Real ordinals are small; plans of others are not kept, so that a
-  // hostile model cannot make the parse state allocate by its largest one.
-  static constexpr std::int32_t kCachedOrdinals = 1 << 18;
   // What Parse learnt of one candidate ordinal. For a segment or loop
   // candidate whose lookups all succeed, Definition and the rest are what
   // TryMatch would look up (the segment's, or the loop trigger's); without
@@ -119,14 +117,12 @@ class ParseSet {
     const CodeListIndex* SecondList = nullptr;  // of Definition's SC
   };
   void Learn(const FSet& model);
-  // Asked for every candidate: the known plan inline, learning out of line.
+  // Asked for every candidate.
   const CandidatePlan& PlanOf(std::int32_t ordinal) {
-    const auto key = static_cast<std::uint32_t>(ordinal);  // negative ones land far out
-    if (key < planSlots_.size() && planSlots_[key] != 0) [[likely]]
-      return plans_[planSlots_[key] - 1];
-    return LearnPlanOf(ordinal);
+    if (const CandidatePlan* plan = plans_.Get(ordinal, [&] { return LearnCandidate(ordinal); })) [[likely]]
+      return *plan;
+    return uncached_ = LearnCandidate(ordinal);
   }
-  const CandidatePlan& LearnPlanOf(std::int32_t ordinal);
   CandidatePlan LearnCandidate(std::int32_t ordinal);
   const CodeListIndex* IndexOf(std::int32_t element);
   // Ordinals and indexes from the input may be any 32-bit value: they wrap.
@@ -135,12 +131,9 @@ class ParseSet {
   }
 
   std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
-  // What was learnt of Format in this revision (no model has revision 0).
-  std::uint64_t learntRevision_ = 0;
-  // By ordinal, below kCachedOrdinals: 0 not learnt, else the index in plans_ + 1.
-  std::vector<std::uint32_t> planSlots_;
-  std::vector<CandidatePlan> plans_;
-  CandidatePlan uncached_;  // the plan of an ordinal beyond the slots
+  // What was learnt of Format in its current revision.
+  OrdinalCache<CandidatePlan> plans_;
+  CandidatePlan uncached_;  // the plan of an ordinal the cache does not keep
   OrderedMap<std::int32_t, std::uint32_t> indexByElement_;  // into indexes_
   std::vector<std::unique_ptr<CodeListIndex>> indexes_;
   std::int32_t highestIndex_ = 0;      // of the entries of Data

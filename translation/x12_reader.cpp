@@ -1,6 +1,5 @@
 #include "translation/x12_reader.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -125,31 +124,13 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
 }
 
 std::optional<std::string_view> X12Reader::ParentLoopIdOf(const FSet& model, std::int32_t ordinal) {
-  // Real ordinals are small; others are looked up each time.
-  constexpr std::int32_t kCached = 1 << 18;
-  if (loopIdsRevision_ != model.Revision()) {
-    loopIdsRevision_ = model.Revision();
-    loopIdSlots_.clear();
-    loopIds_.clear();
-    // Room for every term, taken now (at a merge) rather than per segment.
-    std::size_t slots = 0;
-    for (const auto& entry : model.Terms)
-      if (entry.Key >= 0 && entry.Key < kCached) slots = std::max(slots, static_cast<std::size_t>(entry.Key) + 1);
-    loopIdSlots_.resize(slots, 0);
-    loopIds_.reserve(std::min(model.Terms.size(), static_cast<std::size_t>(kCached)));
-  }
   const auto lookUp = [&] {
     model.GetTerm(ordinal);  // fails for an ordinal the model lacks
     return model.GetParentLoopId(ordinal);
   };
-  if (ordinal < 0 || ordinal >= kCached) return lookUp();
-  const auto key = static_cast<std::size_t>(ordinal);
-  if (key >= loopIdSlots_.size()) loopIdSlots_.resize(key + 1, 0);
-  if (loopIdSlots_[key] == 0) {
-    loopIds_.push_back(lookUp());
-    loopIdSlots_[key] = static_cast<std::uint32_t>(loopIds_.size());
-  }
-  return loopIds_[loopIdSlots_[key] - 1];
+  loopIds_.Follow(model);
+  if (const std::optional<std::string_view>* known = loopIds_.Get(ordinal, lookUp)) return *known;
+  return lookUp();
 }
 
 // At the ST handling the segment is not counted yet: its 1-based position is

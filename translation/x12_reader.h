@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/model_client.h"
+#include "model/ordinal_cache.h"
 #include "translation/base_reader.h"
 #include "translation/error_set.h"
 #include "translation/j_writer.h"
@@ -93,10 +94,7 @@ class X12Reader : public BaseReader {
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
   bool flushed_ = false;
-  // ParentLoopIdOf by ordinal: 0 not known, else the index in loopIds_ + 1.
-  std::uint64_t loopIdsRevision_ = 0;  // no model has revision 0
-  std::vector<std::uint32_t> loopIdSlots_;
-  std::vector<std::optional<std::string_view>> loopIds_;
+  OrdinalCache<std::optional<std::string_view>> loopIds_;  // ParentLoopIdOf by ordinal
 };
 
 }  // namespace x12
