@@ -8,30 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace x12 {
+#include "translation/result_codes.h"
 
-namespace codes {
-inline constexpr std::int32_t kSuccess = 0;
-inline constexpr std::int32_t kOutputTooSmall = 1;
-inline constexpr std::int32_t kUnexpected = 501;
-inline constexpr std::int32_t kMissingInput = 611;
-inline constexpr std::int32_t kLoggerFailed = 612;
-inline constexpr std::int32_t kNullMap = 613;
-inline constexpr std::int32_t kNegativeCapacity = 614;
-inline constexpr std::int32_t kNoModelMap = 615;
-inline constexpr std::int32_t kBadMode = 616;
-inline constexpr std::int32_t kParserFailed = 617;
-inline constexpr std::int32_t kNoValidationResult = 618;
-inline constexpr std::int32_t kValidationSerializerFailed = 619;
-inline constexpr std::int32_t kInvalidConfig = 621;
-inline constexpr std::int32_t kBlankSplitSegment = 622;
-inline constexpr std::int32_t kNoSplitSession = 623;
-inline constexpr std::int32_t kNothingToReturn = 624;
-inline constexpr std::int32_t kResultLengthMismatch = 625;
-inline constexpr std::int32_t kNoMergeSession = 626;
-inline constexpr std::int32_t kMissingOutput = 627;
-inline constexpr std::int32_t kInvalidJson = 637;
-}  // namespace codes
+namespace x12 {
 
 // The code of an escaped failure and the message to log for it.
 struct ExportFailure {

@@ -4,6 +4,7 @@
 
 #include "model/unicode_text.h"
 #include "translation/parser_exception.h"
+#include "translation/result_codes.h"
 
 namespace x12 {
 namespace {
@@ -61,7 +62,7 @@ Separators ReadIsaSeparators(std::string_view text, std::size_t windowUnits) {
     ++start;
   // From the "I" of "ISA" on; "ISA" is three bytes, so four bytes hold four characters.
   const std::string_view isa = window.substr(start);
-  if (isa.size() < 4 || isa.substr(0, 3) != "ISA") throw ParserException(0, 429);
+  if (isa.size() < 4 || isa.substr(0, 3) != "ISA") throw ParserException(0, codes::kIsaNotFound);
 
   Separators separators;
   std::size_t pos = 3;
@@ -106,13 +107,13 @@ Separators ReadIsaSeparators(std::string_view text, std::size_t windowUnits) {
   }
 
   if (separators.DataElement == 0) throw std::runtime_error("Invalid element separator");
-  if (text::IsLetterOrDigit(separators.DataElement)) throw ParserException(0, 426);
-  if (!separators.Segment || text::IsLetterOrDigit(*separators.Segment)) throw ParserException(0, 404);
+  if (text::IsLetterOrDigit(separators.DataElement)) throw ParserException(0, codes::kInvalidElementSeparator);
+  if (!separators.Segment || text::IsLetterOrDigit(*separators.Segment)) throw ParserException(0, codes::kSegmentTerminatorUnknown);
   if (!separators.ComponentDataElement || text::IsLetterOrDigit(*separators.ComponentDataElement))
-    throw ParserException(0, 427);
+    throw ParserException(0, codes::kInvalidComponentSeparator);
   const std::string_view header = isa.substr(0, terminatorOffset);
   if (Contains(header, *separators.Segment) || header.find_first_of("\r\n") != std::string_view::npos)
-    throw ParserException(0, 428);
+    throw ParserException(0, codes::kInvalidIsa);
   return separators;
 }
 

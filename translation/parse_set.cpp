@@ -9,6 +9,7 @@
 #include "model/async_helper.h"
 #include "model/failures.h"
 #include "model/fset_context.h"
+#include "translation/result_codes.h"
 
 namespace x12 {
 namespace {
@@ -81,12 +82,12 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       // An envelope segment inside a set: its trailer is missing, reported
       // at the segment before this one.
       AddToMap(index, control);
-      AddError(WrappingAdd(index, -1), 202);
+      AddError(WrappingAdd(index, -1), codes::kSetTrailerMissing);
       Candidates.clear();
       return {true, control};
     }
   }
-  if (!ErrorsFull()) Errors.push_back(ErrorSet::ForSegment(WrappingAdd(index, 1), tag, 102, std::nullopt));
+  if (!ErrorsFull()) Errors.push_back(ErrorSet::ForSegment(WrappingAdd(index, 1), tag, codes::kUnexpectedSegment, std::nullopt));
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/unicode_text.h"
 #include "translation/parser_exception.h"
+#include "translation/result_codes.h"
 
 namespace x12::SegmentHelper {
 namespace {
@@ -85,7 +86,7 @@ MessageContext BuildContext(std::string_view segment, std::optional<std::string_
     const text::Utf8Char separator = text::EncodeUtf8(separators->DataElement);
     std::array<std::string_view, 4> st;  // tag, ST01, ST02, ST03
     const std::size_t pieces = Cut(segment, separator.View(), st);
-    if (pieces < 3 || st[1].empty()) throw ParserException(index, 210);
+    if (pieces < 3 || st[1].empty()) throw ParserException(index, codes::kMessageTypeUnknown);
     // A present ST03 is the version even when empty; only without it does GS08 count.
     std::optional<std::string_view> version;
     if (pieces == 4) {
@@ -94,7 +95,7 @@ MessageContext BuildContext(std::string_view segment, std::optional<std::string_
       std::array<std::string_view, 9> gs;
       if (Cut(*lastGs, separator.View(), gs) == 9) version = gs[8];
     }
-    if (!version || version->empty()) throw ParserException(index, 211);
+    if (!version || version->empty()) throw ParserException(index, codes::kMessageVersionUnknown);
     MessageContext context;
     context.Format = "X12";
     context.Version = std::string(*version);
@@ -106,7 +107,7 @@ MessageContext BuildContext(std::string_view segment, std::optional<std::string_
   } catch (const ParserException&) {
     throw;
   } catch (const std::exception&) {
-    throw ParserException(index, 212);
+    throw ParserException(index, codes::kMessageKeyUnknown);
   }
 }
 
@@ -119,7 +120,7 @@ std::string_view GetTag(std::string_view segment, const Separators* separators, 
   if (segment.size() <= 12 && text::Utf16Length(segment) < 4 &&
       !Contains(segment, *separators->Segment) && !Contains(segment, *separators->ComponentDataElement))
     return segment;
-  throw ParserException(index, 431);
+  throw ParserException(index, codes::kUnrecognizedSegment);
 }
 
 }  // namespace x12::SegmentHelper

@@ -9,6 +9,7 @@
 #include "translation/isa_separators.h"
 #include "translation/parser_exception.h"
 #include "translation/segment_helper.h"
+#include "translation/result_codes.h"
 
 namespace x12 {
 namespace {
@@ -77,15 +78,15 @@ bool X12Reader::Read() {
   } catch (const ParserException& e) {
     _payload.AddError(e.Index, e.Code);
   } catch (const ModelException& e) {
-    RecordFailure(e.what(), 503, counted);
+    RecordFailure(e.what(), codes::kInvalidModelMap, counted);
   } catch (const InvalidDataError& e) {
-    RecordFailure(e.what(), 201, counted);
+    RecordFailure(e.what(), codes::kSetNotSupported, counted);
   } catch (const HttpRequestError& e) {
-    RecordFailure(e.what(), 502, counted);
+    RecordFailure(e.what(), codes::kNoModelService, counted);
   } catch (const std::exception& e) {
-    RecordFailure(e.what(), 501, counted);
+    RecordFailure(e.what(), codes::kUnexpected, counted);
   } catch (...) {
-    RecordFailure("Unknown failure", 501, counted);
+    RecordFailure("Unknown failure", codes::kUnexpected, counted);
   }
   Clear();
   return false;
@@ -96,7 +97,7 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
   const std::string_view tag = SegmentHelper::GetTag(segment, separators, segmentCount_);
   const bool isSt = IsTag(tag, 'S', 'T');
   if (isSt) {
-    if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, 430);
+    if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
     const MessageContext context = SegmentHelper::BuildContext(
         segment, lastGs_, &separators, segmentCount_, modelName_ ? std::string_view(*modelName_) : "");
     _payload.StartParsing(context);

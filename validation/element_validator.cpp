@@ -24,7 +24,7 @@ std::int32_t ElementValidator::ValidateX12Type(std::string_view value, std::stri
   if (type.starts_with("X12_ID")) {
     if (codeList.empty()) return 0;
     if (OnlyCommas(codeList)) return ValidateAN(value, options);
-    return SegmentHelper::ContainsCode(codeList, value) ? 0 : kNotInCodeList;
+    return SegmentHelper::ContainsCode(codeList, value) ? 0 : codes::kInvalidCode;
   }
   if (type == "X12_AN") return ValidateAN(value, options);
   if (type == "X12_R") return ValidateR(value, options);
@@ -37,15 +37,15 @@ std::int32_t ElementValidator::ValidateX12N(std::string_view value, const Valida
   if (value.empty()) return 0;
   std::size_t pos = 0;
   const char32_t first = text::DecodeUtf8(value, pos);
-  if (!IsDigit(first) && first != U'-') return kNotNumeric;
+  if (!IsDigit(first) && first != U'-') return codes::kInvalidNumeric;
   while (pos < value.size())
-    if (!IsDigit(text::DecodeUtf8(value, pos))) return kNotNumeric;
+    if (!IsDigit(text::DecodeUtf8(value, pos))) return codes::kInvalidNumeric;
   return 0;
 }
 
 std::int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
   if (!options.SyntaxSet || value.empty()) return 0;
-  return options.SyntaxSet->IsValid(value) ? 0 : kInvalidCharacter;
+  return options.SyntaxSet->IsValid(value) ? 0 : codes::kInvalidCharacter;
 }
 
 std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOptions& options) noexcept {
@@ -54,14 +54,14 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
   const char32_t mark = options.DecimalMark;
   std::size_t pos = 0;
   char32_t cp = text::DecodeUtf8(value, pos);
-  if (!IsDigit(cp) && cp != U'-' && cp != mark) return kNotDecimal;
+  if (!IsDigit(cp) && cp != U'-' && cp != mark) return codes::kInvalidDecimal;
   int marks = cp == mark ? 1 : 0;
   while (pos < value.size()) {
     cp = text::DecodeUtf8(value, pos);
     if (cp == mark) {
-      if (++marks > 1) return kNotDecimal;
+      if (++marks > 1) return codes::kInvalidDecimal;
     } else if (!IsDigit(cp)) {
-      return kNotDecimal;
+      return codes::kInvalidDecimal;
     }
   }
   return 0;
@@ -72,10 +72,10 @@ std::int32_t ElementValidator::ValidateDate(std::string_view value, const Valida
   switch (text::Utf16Length(value)) {
     case 6: pattern = "yyMMdd"; break;
     case 8: pattern = "yyyyMMdd"; break;
-    default: return kDateLength;
+    default: return codes::kDateLength;
   }
   if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
-  return DateTimePattern::IsDate(value, pattern) ? 0 : kInvalidDate;
+  return DateTimePattern::IsDate(value, pattern) ? 0 : codes::kInvalidDate;
 }
 
 std::int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) noexcept {
@@ -85,29 +85,29 @@ std::int32_t ElementValidator::ValidateTime(std::string_view value, const Valida
     case 6: pattern = "hhmmss"; break;
     case 7: pattern = "hhmmssf"; break;
     case 8: pattern = "hhmmssff"; break;
-    default: return kTimeLength;
+    default: return codes::kTimeLength;
   }
   if (options.TimeFormat && !options.TimeFormat->empty()) pattern = *options.TimeFormat;
-  return DateTimePattern::IsTime(value, pattern) ? 0 : kInvalidTime;
+  return DateTimePattern::IsTime(value, pattern) ? 0 : codes::kInvalidTime;
 }
 
 std::int32_t ElementValidator::ValidateDtp(std::string_view value, std::string_view qualifier,
                                            const ValidateOptions&) noexcept {
   const bool single = qualifier == "D8";
   if (!single && qualifier != "RD8") return 0;
-  if (value.empty() || value.front() == '-' || value.back() == '-') return kInvalidDate;
+  if (value.empty() || value.front() == '-' || value.back() == '-') return codes::kInvalidDate;
   std::size_t pieces = 0;
   std::size_t start = 0;
   while (start <= value.size()) {
     std::size_t end = value.find('-', start);
     if (end == std::string_view::npos) end = value.size();
-    if (pieces == 1 && single) return kSingleDateExpected;
+    if (pieces == 1 && single) return codes::kSingleDateExpected;
     const std::string_view piece = text::TrimWhiteSpace(value.substr(start, end - start));
-    if (piece.empty() || !DateTimePattern::IsDate(piece, "yyyyMMdd")) return kInvalidDate;
+    if (piece.empty() || !DateTimePattern::IsDate(piece, "yyyyMMdd")) return codes::kInvalidDate;
     ++pieces;
     start = end + 1;
   }
-  return pieces == 1 && !single ? kRangeExpected : 0;
+  return pieces == 1 && !single ? codes::kDateRangeExpected : 0;
 }
 
 std::int32_t ElementValidator::ValidateLength(std::string_view value, std::string_view type,
@@ -124,8 +124,8 @@ std::int32_t ElementValidator::ValidateLength(std::string_view value, std::strin
     const text::Utf8Char mark = text::EncodeUtf8(options.DecimalMark);
     if (decimal && rest.find(mark.View()) != std::string_view::npos) --length;
   }
-  if (length < min) return kTooShort;
-  if (length > max) return kTooLong;
+  if (length < min) return codes::kElementTooShort;
+  if (length > max) return codes::kElementTooLong;
   return 0;
 }
 

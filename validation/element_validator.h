@@ -8,24 +8,12 @@
 #include <string_view>
 
 #include "model/definitions.h"
+#include "translation/result_codes.h"
 #include "validation/validate_options.h"
 
 namespace x12 {
 
 struct ElementValidator {
-  static constexpr std::int32_t kTooShort = 14;
-  static constexpr std::int32_t kTooLong = 15;
-  static constexpr std::int32_t kInvalidCharacter = 16;
-  static constexpr std::int32_t kNotInCodeList = 17;
-  static constexpr std::int32_t kDateLength = 18;
-  static constexpr std::int32_t kTimeLength = 19;
-  static constexpr std::int32_t kInvalidDate = 26;
-  static constexpr std::int32_t kInvalidTime = 27;
-  static constexpr std::int32_t kNotNumeric = 29;
-  static constexpr std::int32_t kNotDecimal = 30;
-  static constexpr std::int32_t kRangeExpected = 31;
-  static constexpr std::int32_t kSingleDateExpected = 32;
-
   // The check that the element's type text asks for. codeList is the
   // element's comma-framed code list, empty when it has none. Only the
   // alphanumeric test can raise (a match past its budget).

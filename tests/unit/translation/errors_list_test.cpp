@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "translation/error_set.h"
 #include "translation/parser_exception.h"
+#include "translation/result_codes.h"
 
 namespace x12 {
 namespace {
@@ -71,6 +73,29 @@ TEST(ErrorsList, InterchangeNoteCodesAreTheCodeLessFourHundred) {
     ASSERT_NE(ErrorsList::FindAckCode(code), nullptr) << code;
     EXPECT_EQ(*ErrorsList::FindAckCode(code), expected) << code;
   }
+}
+
+// Every named code reads back from the catalogue with its text, each code
+// is named once, and exactly the element, segment, set, group and
+// interchange codes carry an acknowledgment code.
+TEST(ErrorsList, EveryNamedCodeHasItsTextAndAckCode) {
+  std::set<int> seen;
+  for (const codes::CatalogueEntry& entry : codes::kCatalogue) {
+    SCOPED_TRACE(entry.Code);
+    EXPECT_TRUE(seen.insert(entry.Code).second) << "named twice";
+    EXPECT_FALSE(entry.Message.empty());
+    EXPECT_EQ(ErrorsList::GetMessage(entry.Code), entry.Message);
+    const bool acknowledged = entry.Code >= 11 && entry.Code <= 431;
+    const std::string* ack = ErrorsList::FindAckCode(entry.Code);
+    if (acknowledged) {
+      ASSERT_NE(ack, nullptr);
+      EXPECT_EQ(*ack, entry.AckCode);
+    } else {
+      EXPECT_EQ(ack, nullptr);
+      EXPECT_TRUE(entry.AckCode.empty());
+    }
+  }
+  EXPECT_EQ(seen.size(), ErrorsList::MessageCount());
 }
 
 TEST(ErrorsList, UnknownCodeIsAProgrammingFault) {
