@@ -77,6 +77,9 @@ std::string GetSearchCode(std::string_view value) {
 }
 
 bool ContainsCode(std::string_view list, std::string_view value) noexcept {
+  // A value with a comma would match a run of neighbouring codes ("00,01"
+  // in ",00,01,"), which no single code is.
+  if (value.find(',') != std::string_view::npos) return false;
   const char* data = list.data();
   std::size_t pos = 0;
   while (pos < list.size()) {

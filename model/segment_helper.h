@@ -20,7 +20,8 @@ std::int32_t GetMax(std::string_view repeat) noexcept;
 std::string GetSearchCode(std::string_view value);
 
 // Whether "," + value + "," occurs in the list, ignoring letter case
-// (invariant simple upper-case mapping). Builds no text.
+// (invariant simple upper-case mapping): whether the value is one of its
+// codes, so a value holding a comma never is. Builds no text.
 bool ContainsCode(std::string_view list, std::string_view value) noexcept;
 
 // Whether the value is in the first list, or in the second when that one

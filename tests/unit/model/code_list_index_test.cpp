@@ -28,7 +28,7 @@ TEST(CodeListIndexTest, AnswersAsTheSearchDoes) {
       {",00,01,"sv, "01"sv, true},
       {",00,01,"sv, "02"sv, false},
       {",00,01,"sv, "0"sv, false},
-      {",00,01,"sv, "00,01"sv, true},  // a value with a comma spans codes
+      {",00,01,"sv, "00,01"sv, false},  // a run of two codes is not a code
       {",00,01,02,"sv, "01,0"sv, false},
       {",00,01,"sv, ""sv, false},
       {",,"sv, ""sv, true},

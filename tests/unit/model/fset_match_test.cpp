@@ -82,7 +82,7 @@ TEST_F(MatchModel, IsMatchReadsTheIdentifyingValues) {
       {1, "BEG*:00", true},  // the first value is empty
       {1, "BEG*02", false},
       {1, "BEG*aa", true},
-      {1, "BEG*00,01", true},
+      {1, "BEG*00,01", false},  // a run of two codes is not a code
       {1, "BEG*00*SA", true},
       {1, "BEG*00*sa:1", true},
       {1, "BEG*00*NE", false},

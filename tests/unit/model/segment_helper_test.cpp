@@ -66,7 +66,7 @@ TEST(SearchCodeTest, FindsTheFramedValueIgnoringCase) {
       {",00,01,", "01", true},
       {",00,01,", "02", false},
       {",00,01,", "0", false},
-      {",00,01,", "00,01", true},  // a substring search: commas in the value may span codes
+      {",00,01,", "00,01", false},  // a run of two codes is not a code
       {",00,01,02,", "01,0", false},
       {",00,01,", "", false},
       {",,", "", true},

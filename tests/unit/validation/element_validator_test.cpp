@@ -113,7 +113,8 @@ TEST(ElementValidator, IdentifierSearchesTheFramedValueIgnoringCase) {
       {",00,01,", "0", 17},
       {",00,01,", "001", 17},
       {",00,01,", "", 17},
-      {",00,01,", "00,01", 0},         // the framed text is searched as a whole
+      {",00,01,", "00,01", 17},        // a run of two codes is not a code
+      {",00,01,", ",", 17},
       {",AB,", "ab", 0},
       {",ab,", "AB", 0},
       {",AB", "AB", 17},               // a code needs its closing comma
