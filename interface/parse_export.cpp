@@ -10,7 +10,7 @@
 #include "interface/parse_config_context.h"
 #include "interface/process_state.h"
 #include "interface/reader_steps.h"
-#include "interface/validation_output.h"
+#include "interface/finish_document.h"
 #include "translation/operation_mode.h"
 #include "translation/x12_reader.h"
 #include "x12.h"
@@ -71,24 +71,19 @@ extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mod
 
     if (const std::int32_t code = ReportFirstError(*reader)) return code;
 
-    const std::string_view json = reader->GetJson();
-    if (json.empty()) return codes::kParserFailed;
-    std::int32_t total = CheckedLength(json.size());
+    const FinishedDocument done = FinishDocument(*reader, ackOptions);
+    if (done.Code == codes::kParserFailed) return done.Code;
+    *total_length = CheckedLength(done.Json.size());
+    if (done.Code != codes::kSuccess) return done.Code;
+    const std::int32_t total = CheckedLength(done.Json.size() + done.Validation.size());
     *total_length = total;
-
-    ValidationOutput validation;
-    if (HasFlag(flags, OperationMode::Validate)) {
-      validation = WriteValidationOutput(*reader, ackOptions);
-      if (validation.Code != codes::kSuccess) return validation.Code;
-      total = CheckedLength(json.size() + validation.Json.size());
-      *total_length = total;
-      *json_length = static_cast<std::int32_t>(json.size());
-    }
+    if (HasFlag(flags, OperationMode::Validate)) *json_length = static_cast<std::int32_t>(done.Json.size());
 
     if (output_capacity < total) return codes::kOutputTooSmall;
     if (!output) return codes::kMissingOutput;
-    std::memcpy(output, json.data(), json.size());
-    if (!validation.Json.empty()) std::memcpy(output + json.size(), validation.Json.data(), validation.Json.size());
+    std::memcpy(output, done.Json.data(), done.Json.size());
+    if (!done.Validation.empty())
+      std::memcpy(output + done.Json.size(), done.Validation.data(), done.Validation.size());
     return codes::kSuccess;
   });
 }

@@ -13,7 +13,7 @@
 #include "interface/reader_steps.h"
 #include "interface/result_buffer.h"
 #include "interface/split_session.h"
-#include "interface/validation_output.h"
+#include "interface/finish_document.h"
 #include "model/process_lock.h"
 #include "translation/operation_mode.h"
 #include "validation/validate_options.h"
@@ -27,22 +27,17 @@ namespace {
 std::int32_t FinishSession(ProcessState& state, const std::shared_ptr<SplitSession>& session, int32_t* length,
                            int32_t* json_length, uint8_t* done) {
   X12Reader& reader = *session->reader;
-  reader.Flush();
-  const std::string_view json = reader.GetJson();
-  if (json.empty()) return codes::kParserFailed;
-  *length = CheckedLength(json.size());
-
-  ValidationOutput validation;
-  const bool validate = HasFlag(reader.Flags(), OperationMode::Validate);
-  if (validate) {
-    validation = WriteValidationOutput(reader);
-    if (validation.Code != codes::kSuccess) return validation.Code;
-  }
-  const std::int32_t total = CheckedLength(json.size() + validation.Json.size());
+  // The validator acknowledges with the options "start_split" gave it.
+  const ISegmentValidator* validator = reader.Validator();
+  const FinishedDocument finished = FinishDocument(reader, validator ? validator->Options().AckOptions : AckOptions{});
+  if (finished.Code == codes::kParserFailed) return finished.Code;
+  *length = CheckedLength(finished.Json.size());
+  if (finished.Code != codes::kSuccess) return finished.Code;
+  const std::int32_t total = CheckedLength(finished.Json.size() + finished.Validation.size());
   // Copied before the reader lets its buffers go.
-  ReplaceResult(json, validation.Json);
+  ReplaceResult(finished.Json, finished.Validation.View());
   *length = total;
-  if (validate) *json_length = static_cast<std::int32_t>(json.size());
+  if (HasFlag(reader.Flags(), OperationMode::Validate)) *json_length = static_cast<std::int32_t>(finished.Json.size());
 
   session->End();
   // Only this session ends: one that "start_split" installed since stays.

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "model/separators.h"
+#include "translation/segment_validator.h"
 #include "translation/splitter.h"
 
 namespace x12 {
-
-// Defined by the validator; the reader only hands it on.
-struct ValidateOptions;
 
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
@@ -23,6 +21,8 @@ struct ReadOptions {
   std::optional<Separators> PresetSeparators;           // absent: read from the ISA
   std::int32_t BufferSize = 1024;                       // characters
   std::optional<Splitter> Split;                        // only split sessions set it
+  // Builds the validator of a reader with the Validate flag; none: no validator.
+  SegmentValidatorFactory ValidatorFactory = nullptr;
 };
 
 }  // namespace x12

@@ -1,12 +1,12 @@
 // The validator as the reader drives it. It lives in a folder above the
 // reader's, so the reader sees it only through this interface and builds it
-// through a factory that the validation code registers once per process.
+// through the factory its options carry. It hands nothing out but its
+// result: whoever finishes the call writes that.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "model/separators.h"
@@ -17,7 +17,6 @@ class FSet;
 class ParseSet;
 // Defined by the validation code; the reader only hands them on.
 struct ValidateOptions;
-struct AckOptions;
 class ValidationSet;
 
 class ISegmentValidator {
@@ -39,24 +38,14 @@ class ISegmentValidator {
 
   // Everything found; complete once Validate has run.
   virtual ValidationSet& Result() = 0;
-  // The result as validation-result JSON, with the acknowledgment text of
-  // the separators and options in it when ack is set; empty when nothing
-  // was produced.
-  virtual std::string WriteResult(bool ack, const Separators& separators, const AckOptions& ackOptions) = 0;
-
   // The check level: segments reach ValidateSegments only above 1.
   virtual std::int32_t SnipLevel() const = 0;
   virtual const ValidateOptions& Options() const = 0;
 };
 
-// options may be null: the validator then uses its defaults.
+// Builds the validator of a reader; options may be null: the validator then
+// uses its defaults.
 using SegmentValidatorFactory = std::unique_ptr<ISegmentValidator> (*)(const Separators& separators,
                                                                        std::shared_ptr<ValidateOptions> options);
-
-// Installs the factory of the validator; null removes it.
-void RegisterSegmentValidatorFactory(SegmentValidatorFactory factory) noexcept;
-// A validator from the registered factory; none while no factory is registered.
-std::unique_ptr<ISegmentValidator> CreateSegmentValidator(const Separators& separators,
-                                                          std::shared_ptr<ValidateOptions> options);
 
 }  // namespace x12

@@ -46,8 +46,8 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
     jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt);
     jsonWriter_->WriteStartArray();
   }
-  if (HasFlag(flags, OperationMode::Validate))
-    validator_ = CreateSegmentValidator(separators, options ? options->ValidatorOptions : nullptr);
+  if (HasFlag(flags, OperationMode::Validate) && options && options->ValidatorFactory)
+    validator_ = options->ValidatorFactory(separators, options->ValidatorOptions);
   // Nothing else reads the segment map.
   _payload.KeepData = validator_ != nullptr;
 }

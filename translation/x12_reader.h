@@ -34,7 +34,7 @@ class X12Reader : public BaseReader {
   // are read from the ISA here, so the ISA failures leave the constructor;
   // the first Read then handles the ISA itself. With the Json flag the
   // document's opening bracket is written at once; with the Validate flag
-  // the reader gets a validator when one is registered.
+  // the reader gets a validator from the options' factory, when they have one.
   X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<IModelClient> modelClient,
             OperationMode flags, const ReadOptions* options = nullptr);
   // A reader that only cuts segments (ReadSegment): no model client, no output.
@@ -65,7 +65,7 @@ class X12Reader : public BaseReader {
   const ParseSet& Payload() const noexcept { return _payload; }
   ParseSet& Payload() noexcept { return _payload; }
   OperationMode Flags() const noexcept { return flags_; }
-  // None without the Validate flag or without a registered validator.
+  // None without the Validate flag or without a validator factory.
   ISegmentValidator* Validator() const noexcept { return validator_.get(); }
 
   // Releases the JSON writer's buffers and the input.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "parse_test_util.h"
+#include "stand_in_validator.h"
 #include "translation/parser_exception.h"
 #include "translation/segment_validator.h"
 #include "translation/x12_reader.h"
@@ -254,74 +255,25 @@ TEST(X12ReaderTest, OnlyTheFirstFlushActsAndDisposeReleasesTheDocument) {
 
 // ---- The validator seam, with a validator that records what it is handed.
 
-struct SeenByValidator {
-  struct Segment {
-    std::string text;
-    std::optional<std::string> key;
-    friend bool operator==(const Segment&, const Segment&) = default;
-  };
-  std::vector<Segment> segments;
-  std::vector<bool> stops;  // what the reader stored after each segment
-  int validations = 0;
-  std::shared_ptr<ValidateOptions> options;
-  Separators separators;
-};
-SeenByValidator* seen = nullptr;
-
-class RecordingValidator : public ISegmentValidator {
- public:
-  explicit RecordingValidator(std::shared_ptr<ValidateOptions> options) : options_(std::move(options)) {}
-  bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                        std::optional<std::string_view> messageKey) override {
-    model.GetTerm(ordinal);  // the ordinal is one of the merged model
-    seen->segments.push_back({std::string(segment), messageKey ? std::optional<std::string>(*messageKey) : std::nullopt});
-    return seen->segments.size() % 2 == 0;  // the reader keeps whatever it says
-  }
-  void SetStop(bool stop) override {
-    stop_ = stop;
-    seen->stops.push_back(stop);
-  }
-  bool Stop() const override { return stop_; }
-  void Validate(const ParseSet& parseSet) override {
-    EXPECT_TRUE(parseSet.Data.has_value());
-    ++seen->validations;
-  }
-  // The reader hands the result on without looking inside.
-  ValidationSet& Result() override { return *reinterpret_cast<ValidationSet*>(&marker_); }
-  std::string WriteResult(bool, const Separators&, const AckOptions&) override { return {}; }
-  std::int32_t SnipLevel() const override { return options_ ? options_->SnipLevel : 2; }
-  const ValidateOptions& Options() const override { return *options_; }
-
- private:
-  std::shared_ptr<ValidateOptions> options_;
-  bool stop_ = false;
-  int marker_ = 0;
-};
-
-std::unique_ptr<ISegmentValidator> MakeRecordingValidator(const Separators& separators,
-                                                          std::shared_ptr<ValidateOptions> options) {
-  seen->options = options;
-  seen->separators = separators;
-  return std::make_unique<RecordingValidator>(std::move(options));
-}
+using testing::MakeStandInValidator;
+using testing::StandInLog;
 
 class X12ReaderValidatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    seen = &seen_;
-    RegisterSegmentValidatorFactory(&MakeRecordingValidator);
+  void SetUp() override { testing::standInLog = &seen_; }
+  void TearDown() override { testing::standInLog = nullptr; }
+  static ReadOptions WithStandIn() {
+    ReadOptions options;
+    options.ValidatorFactory = &MakeStandInValidator;
+    return options;
   }
-  void TearDown() override {
-    RegisterSegmentValidatorFactory(nullptr);
-    seen = nullptr;
-  }
-  SeenByValidator seen_;
+  StandInLog seen_;
 };
 
 TEST_F(X12ReaderValidatorTest, MatchedSegmentsReachTheValidatorAboveCheckLevelOne) {
   const std::string input = Order("ZZZ*1~PO1*1*1~");  // ZZZ matches nothing
   const std::string key = "850_004010ASCX12";
-  const std::vector<SeenByValidator::Segment> matched = {
+  const std::vector<StandInLog::Segment> matched = {
       {Isa().substr(0, Isa().size() - 1), std::nullopt},
       {"GS*PO*S*R*20240115*1030*1*X*004010", std::nullopt},
       {"ST*850*0001", key},
@@ -330,11 +282,12 @@ TEST_F(X12ReaderValidatorTest, MatchedSegmentsReachTheValidatorAboveCheckLevelOn
       {"SE*5*0001", std::nullopt},
       {"GE*1*1", std::nullopt},
       {"IEA*1*000000001", std::nullopt}};
-  ReadOptions options;
+  ReadOptions options = WithStandIn();
   options.ValidatorOptions = std::make_shared<ValidateOptions>();
   for (const std::int32_t level : {1, 2, 4}) {
     SCOPED_TRACE(level);
     seen_ = {};
+    seen_.stopEvery = 2;  // the reader keeps whatever it says
     options.ValidatorOptions->SnipLevel = level;
     X12Reader reader(input, FixtureClient(), OperationMode::Json | OperationMode::Validate, &options);
     ASSERT_NE(reader.Validator(), nullptr);
@@ -347,6 +300,7 @@ TEST_F(X12ReaderValidatorTest, MatchedSegmentsReachTheValidatorAboveCheckLevelOn
     reader.Flush();
     reader.Flush();
     EXPECT_EQ(seen_.validations, 1);
+    EXPECT_TRUE(seen_.validatedWithData);
     EXPECT_NE(reader.GetErrors(), nullptr);
     if (level == 1) {
       EXPECT_TRUE(seen_.segments.empty());
@@ -358,13 +312,19 @@ TEST_F(X12ReaderValidatorTest, MatchedSegmentsReachTheValidatorAboveCheckLevelOn
   }
 }
 
-TEST_F(X12ReaderValidatorTest, OnlyTheValidateFlagBuildsAValidator) {
+TEST_F(X12ReaderValidatorTest, AValidatorNeedsTheValidateFlagAndAFactory) {
   const std::string input = ReadX12Fixture("po850_basic.x12");
-  X12Reader json(input, FixtureClient(), OperationMode::Json);
+  const ReadOptions withFactory = WithStandIn();
+  const ReadOptions without;
+  X12Reader json(input, FixtureClient(), OperationMode::Json, &withFactory);
   EXPECT_EQ(json.Validator(), nullptr);
-  X12Reader validate(input, FixtureClient(), OperationMode::Validate);
+  X12Reader noFactory(input, FixtureClient(), OperationMode::Validate, &without);
+  EXPECT_EQ(noFactory.Validator(), nullptr);
+  X12Reader noOptions(input, FixtureClient(), OperationMode::Validate);
+  EXPECT_EQ(noOptions.Validator(), nullptr);
+  X12Reader validate(input, FixtureClient(), OperationMode::Validate, &withFactory);
   EXPECT_NE(validate.Validator(), nullptr);
-  EXPECT_EQ(seen_.options, nullptr);  // no options: the validator's defaults
+  EXPECT_EQ(seen_.options, nullptr);  // no validator options: the validator's defaults
 }
 
 // Only the validator reads the segment map: without one a long input (a
@@ -373,15 +333,15 @@ TEST_F(X12ReaderValidatorTest, TheSegmentMapIsKeptOnlyForAValidator) {
   const std::string input = ReadX12Fixture("po850_basic.x12");
   struct Case {
     OperationMode flags;
-    bool registered;
+    bool factory;
     bool mapped;
   };
   for (const Case& c : {Case{OperationMode::Json | OperationMode::Validate, true, true},
                         Case{OperationMode::Validate, true, true}, Case{OperationMode::Json, true, false},
                         Case{OperationMode::Json | OperationMode::Validate, false, false}}) {
-    SCOPED_TRACE(static_cast<int>(c.flags) * 10 + c.registered);
-    RegisterSegmentValidatorFactory(c.registered ? &MakeRecordingValidator : nullptr);
-    X12Reader reader(input, FixtureClient(), c.flags);
+    SCOPED_TRACE(static_cast<int>(c.flags) * 10 + c.factory);
+    const ReadOptions options = c.factory ? WithStandIn() : ReadOptions{};
+    X12Reader reader(input, FixtureClient(), c.flags, &options);
     std::int32_t segments = 0;
     while (reader.Read()) ++segments;
     ASSERT_TRUE(reader.Errors().empty());
