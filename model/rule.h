@@ -47,13 +47,14 @@ class Rule {
   // without segment and position, an empty sub-rule, a key listed twice.
   void Init();
 
-  // Running state, never part of the file. Sums holds one entry per key, in
-  // key order; key 1 is the trigger.
-  OrderedMap<RuleKey, Decimal, RuleKeyHash> Sums;
+  // Running state, never part of the file: the validator feeds and resets
+  // it through a model it only reads, hence mutable. Sums holds one entry
+  // per key, in key order; key 1 is the trigger.
+  mutable OrderedMap<RuleKey, Decimal, RuleKeyHash> Sums;
   std::int32_t TriggerOrdinal = 0;
   std::int32_t TriggerPosition = 0;
-  std::int32_t TriggerIndex = 0;           // 0-based segment index of the latest trigger, 0 for none
-  std::int32_t TriggerElementOrdinal = 0;  // element term at the trigger position then, 0 for none
+  mutable std::int32_t TriggerIndex = 0;           // 0-based segment index of the latest trigger, 0 for none
+  mutable std::int32_t TriggerElementOrdinal = 0;  // element term at the trigger position then, 0 for none
 };
 
 }  // namespace x12

@@ -38,6 +38,11 @@ class ValidationSet {
   const std::optional<std::string>& Ack() const noexcept { return ack_; }
   void SetAck(std::string ack) { ack_ = std::move(ack); }
 
+  // Set when the error limit stopped the segment checks: the segments after
+  // it were not examined, and the header, trailer and structure checks did
+  // not run.
+  bool StoppedAtLimit = false;
+
   // One entry per interchange the validator accepted, in input order. A
   // context stays in the tree once opened; closing it clears only the
   // Current field of its level.
