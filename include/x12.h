@@ -1,9 +1,24 @@
 /* The exported C interface of libx12.so.
  *
- * Every function but get_error and free_error returns a 32-bit result code:
- * 0 is success, 1 asks for a larger output buffer, and get_error(code) gives
- * the text of any code. Buffers belong to the caller; lengths are signed
- * 32-bit counts of bytes. */
+ * Conventions a host must keep:
+ * - Every function but get_error and free_error returns a 32-bit result
+ *   code: 0 is success; get_error(code) gives the text of any code.
+ * - Buffers belong to the caller: the library reads the inputs in place and
+ *   writes outputs only into the buffers it is given. Lengths are signed
+ *   32-bit counts of bytes.
+ * - Output of unknown size ("parse", "build"): call once with a capacity of
+ *   0 (or too small); the code 1 says the buffer is too small and the
+ *   length pointers hold the length needed; call again with a buffer of that
+ *   size. Nothing is written into the buffer unless the call returns 0.
+ * - Sessions: "start_split" and "start_merge" read their input lazily, so it
+ *   must stay valid and unchanged until the session ends (its last "split"
+ *   or "merge", a new start, or "clear_cache"). There is one split session
+ *   and one merge session per process, shared by all threads; "get_result"
+ *   copies out the latest split piece or merged segment.
+ * - get_error returns a new NUL-terminated text, which the caller releases
+ *   with free_error (not with its own allocator).
+ * - The library starts no thread; any function may be called from any
+ *   thread, and "parse" and "build" calls run side by side. */
 #ifndef X12_H
 #define X12_H
 

@@ -7,6 +7,7 @@
 #include "model/fset.h"
 #include "model/message_context.h"
 #include "translation/isa_separators.h"
+#include "translation/j_writer.h"
 #include "translation/parser_exception.h"
 #include "translation/segment_helper.h"
 #include "translation/result_codes.h"
@@ -51,6 +52,8 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   // Nothing else reads the segment map.
   _payload.KeepData = validator_ != nullptr;
 }
+
+X12Reader::~X12Reader() = default;
 
 X12Reader::X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options)
     : X12Reader(ediStream, nullptr, OperationMode::Default, options) {}

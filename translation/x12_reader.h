@@ -16,13 +16,14 @@
 #include "model/ordinal_cache.h"
 #include "translation/base_reader.h"
 #include "translation/error_set.h"
-#include "translation/j_writer.h"
 #include "translation/operation_mode.h"
 #include "translation/parse_set.h"
 #include "translation/read_options.h"
 #include "translation/segment_validator.h"
 
 namespace x12 {
+
+class JWriter;
 
 class X12Reader : public BaseReader {
  public:
@@ -37,6 +38,7 @@ class X12Reader : public BaseReader {
   // the reader gets a validator from the options' factory, when they have one.
   X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<IModelClient> modelClient,
             OperationMode flags, const ReadOptions* options = nullptr);
+  ~X12Reader() override;
   // A reader that only cuts segments (ReadSegment): no model client, no output.
   explicit X12Reader(std::optional<std::string_view> ediStream, const ReadOptions* options = nullptr);
   // Segments are views into the input: a temporary string would leave them dangling.
