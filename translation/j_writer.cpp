@@ -42,13 +42,14 @@ JWriter::TagKind JWriter::KindOf(std::string_view tag) noexcept {
   return TagKind::Other;
 }
 
-JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter)
+JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter, TermView* terms)
     : _separators(separators),
       _elementDelimiter(separators.DataElement),
       _componentDelimiter(DelimiterOf(separators.ComponentDataElement)),
       _repetitionDelimiter(DelimiterOf(separators.RepetitionDataElement)),
       _writer(_buffer),
-      _splitter(std::move(splitter)) {
+      _splitter(std::move(splitter)),
+      _terms(terms != nullptr ? terms : &_ownTerms) {
   _splitAtSt = _splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST";
   _elementByte = ByteOf(_elementDelimiter);
   _componentByte = ByteOf(_componentDelimiter);
@@ -75,11 +76,13 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   Learn(model);
 
   // Without a plan the lookups are made here, and fail here where they must.
-  const SegmentTermPlan* plan = PlanOf(ordinal);
-  const Term& t = plan ? *plan->t : model.GetTerm(ordinal);
-  const Term* p = plan ? plan->p : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
-  const Term* g = plan ? plan->g : p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
-  const Segment& definition = plan ? *plan->definition : model.GetSegment(t.Id);
+  const SegmentTermFacts* facts = _terms->Of(model, ordinal);
+  const SegmentTermPlan* plan = facts ? PlanOf(ordinal, *facts) : nullptr;
+  const Term& t = plan ? *facts->Term : model.GetTerm(ordinal);
+  const Term* p = plan ? facts->Parent : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
+  const Term* g = plan ? facts->Grandparent : p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
+  const Segment& definition = plan ? *facts->Definition : model.GetSegment(t.Id);
+  const bool trigger = plan ? facts->Trigger : p != nullptr && model.IsTrigger(t);
   const std::string_view tag = definition.Tag;
 
   SplitAction action = SplitAction::None;
@@ -134,7 +137,7 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
     case TagKind::St:
     case TagKind::Se:
     case TagKind::Other:
-      WriteTransactionSegment(segment, t, p, g, definition, action, messageKey, plan);
+      WriteTransactionSegment(segment, t, p, g, definition, trigger, action, messageKey, plan);
       break;
   }
 }
@@ -189,7 +192,7 @@ void JWriter::WriteTa1(const Segment& definition, std::string_view segment) {
 // ---- Transaction path.
 
 void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
-                                      const Segment& definition, SplitAction action,
+                                      const Segment& definition, bool trigger, SplitAction action,
                                       std::optional<std::string_view> messageKey, const SegmentTermPlan* plan) {
   if (plan == nullptr) {  // a plan is only made for levels in range, its tables sized
     CheckLevel(t);
@@ -215,7 +218,6 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
     OpenMessage();
   }
 
-  const bool trigger = plan ? plan->trigger : p != nullptr && model.IsTrigger(t);
   if (g != nullptr && g->T == TermType::All) {
     if (trigger) AddAll(*g, plan ? plan->gInfo : InfoOf(*g), *p);
   } else {

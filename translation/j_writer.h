@@ -17,6 +17,7 @@
 #include "model/ordinal_cache.h"
 #include "model/separators.h"
 #include "model/term.h"
+#include "model/term_view.h"
 #include "translation/byte_buffer.h"
 #include "translation/json_stream_writer.h"
 #include "translation/splitter.h"
@@ -33,7 +34,10 @@ class JWriter {
   static constexpr std::int32_t kMaxLevel = 1023;
 
   // splitter: the split settings of a split session; none otherwise.
-  explicit JWriter(const Separators& separators, std::optional<Splitter> splitter = std::nullopt);
+  // terms: what the reader knows of the model's segment terms, shared with
+  // it; none: the writer keeps its own.
+  explicit JWriter(const Separators& separators, std::optional<Splitter> splitter = std::nullopt,
+                   TermView* terms = nullptr);
   virtual ~JWriter() = default;
   JWriter(const JWriter&) = delete;
   JWriter& operator=(const JWriter&) = delete;
@@ -99,14 +103,11 @@ class JWriter {
     bool hasRepeating = false;
     std::uint32_t first = 0, count = 0;  // _members[first, first + count)
   };
-  // A matched segment term with the lookups of WriteX12 made.
+  // How a matched segment term is written, learnt from its facts; not
+  // usable where the general path must answer (levels out of range).
   struct SegmentTermPlan {
-    const Term* t = nullptr;
-    const Term* p = nullptr;
-    const Term* g = nullptr;
-    const Segment* definition = nullptr;
+    bool usable = false;
     TagKind kind = TagKind::Other;
-    bool trigger = false;      // t is the trigger of its loop p
     std::uint32_t members = 0;  // in _membersPlans
     TermInfo tInfo, pInfo, gInfo;
   };
@@ -121,7 +122,7 @@ class JWriter {
 
   // Transaction path.
   void WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
-                               const Segment& definition, SplitAction action,
+                               const Segment& definition, bool trigger, SplitAction action,
                                std::optional<std::string_view> messageKey, const SegmentTermPlan* plan);
   void OpenMessage();
   void CloseMessage();
@@ -164,8 +165,8 @@ class JWriter {
 
   // Learning the model.
   void Learn(const FSet& model);
-  const SegmentTermPlan* PlanOf(std::int32_t ordinal);
-  bool LearnPlan(std::int32_t ordinal, SegmentTermPlan& plan);
+  const SegmentTermPlan* PlanOf(std::int32_t ordinal, const SegmentTermFacts& facts);
+  bool LearnPlan(const SegmentTermFacts& facts, SegmentTermPlan& plan);
   std::uint32_t MembersPlanOf(std::int32_t id, const Segment& definition);
   bool LearnMember(std::int32_t ordinal, std::uint32_t slot, bool component, MembersPlan& plan);
   // Not learnt (term none) for a term the writer keeps nothing of.
@@ -221,6 +222,8 @@ class JWriter {
   bool _ending = false;            // inside End: pieces are folded back, not cut
 
   const FSet* _model = nullptr;  // the model of the running WriteX12
+  TermView _ownTerms;
+  TermView* _terms;  // _ownTerms, or the reader's
   // The separators as single bytes; -1 for one that is absent or longer.
   int _elementByte = -1, _componentByte = -1, _repetitionByte = -1;
 

@@ -55,40 +55,29 @@ void JWriter::Learn(const FSet& model) {
   _names.Reserve(std::min(names * 2, kReservedMembers * 32));
 }
 
-const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal) {
+const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal, const SegmentTermFacts& facts) {
   const SegmentTermPlan* plan = _termPlans.Get(ordinal, [&] {
     SegmentTermPlan learnt;
-    return LearnPlan(ordinal, learnt) ? learnt : SegmentTermPlan{};
+    learnt.usable = LearnPlan(facts, learnt);
+    return learnt;
   });
-  return plan != nullptr && plan->t != nullptr ? plan : nullptr;
+  return plan != nullptr && plan->usable ? plan : nullptr;
 }
 
-// Makes the lookups WriteX12 makes; where one of them would fail, or the
-// levels are out of range, there is no plan and the general path fails.
-bool JWriter::LearnPlan(std::int32_t ordinal, SegmentTermPlan& plan) {
-  const FSet& model = *_model;
-  plan.t = model.Terms.Find(ordinal);
-  if (plan.t == nullptr) return false;
-  if (plan.t->PId > 0 && (plan.p = model.Terms.Find(plan.t->PId)) == nullptr) return false;
-  if (plan.p != nullptr && plan.p->PId > 0 && (plan.g = model.Terms.Find(plan.p->PId)) == nullptr) return false;
-  const std::int32_t id = plan.t->Id;
-  plan.definition = model.Segments.Find(id);
-  if (plan.definition == nullptr) return false;
-  plan.kind = KindOf(plan.definition->Tag);
+// Where the levels are out of range there is no plan, and the general path
+// fails.
+bool JWriter::LearnPlan(const SegmentTermFacts& facts, SegmentTermPlan& plan) {
+  plan.kind = KindOf(facts.Definition->Tag);
   if (plan.kind == TagKind::St || plan.kind == TagKind::Se || plan.kind == TagKind::Other) {
-    // The transaction path checks the levels and asks whether t triggers p.
-    if (!LevelInRange(plan.t) || !LevelInRange(plan.p) || !LevelInRange(plan.g)) return false;
-    EnsureLevel(std::max({plan.t->L, plan.p ? plan.p->L : 0, plan.g ? plan.g->L : 0}));
-    if (plan.p != nullptr && plan.p->T == TermType::Loop) {
-      const Group* loop = model.Groups.Find(plan.p->Id);
-      if (loop == nullptr || loop->S.empty()) return false;
-      plan.trigger = loop->S.front() == plan.t->O;
-    }
+    // The transaction path checks the levels.
+    if (!LevelInRange(facts.Term) || !LevelInRange(facts.Parent) || !LevelInRange(facts.Grandparent)) return false;
+    EnsureLevel(std::max({facts.Term->L, facts.Parent ? facts.Parent->L : 0,
+                          facts.Grandparent ? facts.Grandparent->L : 0}));
   }
-  plan.members = MembersPlanOf(id, *plan.definition);
-  plan.tInfo = InfoOf(*plan.t);
-  if (plan.p != nullptr) plan.pInfo = InfoOf(*plan.p);
-  if (plan.g != nullptr) plan.gInfo = InfoOf(*plan.g);
+  plan.members = MembersPlanOf(facts.Term->Id, *facts.Definition);
+  plan.tInfo = InfoOf(*facts.Term);
+  if (facts.Parent != nullptr) plan.pInfo = InfoOf(*facts.Parent);
+  if (facts.Grandparent != nullptr) plan.gInfo = InfoOf(*facts.Grandparent);
   return true;
 }
 

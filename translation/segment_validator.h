@@ -15,6 +15,7 @@ namespace x12 {
 
 class FSet;
 class ParseSet;
+struct SegmentTermFacts;
 // Defined by the validation code; the reader only hands them on.
 struct ValidateOptions;
 class ValidationSet;
@@ -24,11 +25,12 @@ class ISegmentValidator {
   virtual ~ISegmentValidator() = default;
 
   // One segment the parse matched: its text without terminator, its term
-  // ordinal in the merged model, and for an ST the message key of its set.
-  // True when the error limit was already reached and the segment was not
-  // examined.
+  // ordinal in the merged model, for an ST the message key of its set, and
+  // what the reader knows of the term (none when the model is broken there:
+  // the validator's own lookups then fail). True when the error limit was
+  // already reached and the segment was not examined.
   virtual bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                                std::optional<std::string_view> messageKey) = 0;
+                                std::optional<std::string_view> messageKey, const SegmentTermFacts* facts) = 0;
   // The reader keeps the latest answer of ValidateSegments here.
   virtual void SetStop(bool stop) = 0;
   virtual bool Stop() const = 0;

@@ -44,7 +44,7 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   if (!GetSeparators()) throw ArgumentError("Separators");
   const Separators& separators = *GetSeparators();
   if (HasFlag(flags, OperationMode::Json)) {
-    jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt);
+    jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt, &terms_);
     jsonWriter_->WriteStartArray();
   }
   if (HasFlag(flags, OperationMode::Validate) && options && options->ValidatorFactory)
@@ -119,22 +119,19 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
 
   if (!_payload.Format) throw ArgumentError("_payload.Format");
   const FSet& model = *_payload.Format;
-  const std::optional<std::string_view> parentLoopId = ParentLoopIdOf(model, result.Ordinal);
+  const SegmentTermFacts* facts = terms_.Of(model, result.Ordinal);
+  std::optional<std::string_view> parentLoopId;
+  if (facts != nullptr) {
+    parentLoopId = facts->LoopId;
+  } else {
+    model.GetTerm(result.Ordinal);  // fails for an ordinal the model lacks
+    parentLoopId = model.GetParentLoopId(result.Ordinal);
+  }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
   if (jsonWriter_) jsonWriter_->WriteX12(segment, result.Ordinal, model, parentLoopId, key);
   if (validator_ && validator_->SnipLevel() > 1)
-    validator_->SetStop(validator_->ValidateSegments(segment, result.Ordinal, model, key));
+    validator_->SetStop(validator_->ValidateSegments(segment, result.Ordinal, model, key, facts));
   return true;
-}
-
-std::optional<std::string_view> X12Reader::ParentLoopIdOf(const FSet& model, std::int32_t ordinal) {
-  const auto lookUp = [&] {
-    model.GetTerm(ordinal);  // fails for an ordinal the model lacks
-    return model.GetParentLoopId(ordinal);
-  };
-  loopIds_.Follow(model);
-  if (const std::optional<std::string_view>* known = loopIds_.Get(ordinal, lookUp)) return *known;
-  return lookUp();
 }
 
 // At the ST handling the segment is not counted yet: its 1-based position is

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/model_client.h"
-#include "model/ordinal_cache.h"
+#include "model/term_view.h"
 #include "translation/base_reader.h"
 #include "translation/error_set.h"
 #include "translation/operation_mode.h"
@@ -81,12 +81,10 @@ class X12Reader : public BaseReader {
   void RecordFailure(std::string message, std::int32_t code, bool counted);
   // Forgets what belongs to the segment being read and the last GS.
   void Clear() noexcept;
-  // FSet::GetParentLoopId of a matched ordinal, after FSet::GetTerm has
-  // found it: asked for every segment, so kept per ordinal for the model's
-  // revision. Failures are not kept: they recur.
-  std::optional<std::string_view> ParentLoopIdOf(const FSet& model, std::int32_t ordinal);
-
   ParseSet _payload;
+  // What is known of the merged model's segment terms, shared with the JSON
+  // writer and the validator.
+  TermView terms_;
   std::unique_ptr<JWriter> jsonWriter_;
   std::unique_ptr<ISegmentValidator> validator_;
   OperationMode flags_ = OperationMode::Default;
@@ -96,7 +94,6 @@ class X12Reader : public BaseReader {
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
   bool flushed_ = false;
-  OrdinalCache<std::optional<std::string_view>> loopIds_;  // ParentLoopIdOf by ordinal
 };
 
 }  // namespace x12
