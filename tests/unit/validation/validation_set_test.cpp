@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -59,10 +60,12 @@ class ValidationSetTree : public ::testing::Test {
   void OpenInterchange(std::int32_t position) {
     set.OpenEnvelope(position, kIsa, ControlSegment("ISA"), StarSeparators());
   }
-  bool AddGroup(std::int32_t position, const std::string& gs = kGs) {
+  // The contexts keep views into the segment texts: literals and the texts
+  // above outlive them.
+  bool AddGroup(std::int32_t position, std::string_view gs = kGs) {
     return set.AddGroup(position, gs, ControlSegment("GS"), StarSeparators());
   }
-  bool AddMessage(std::int32_t position, const std::string& st = kSt, std::string key = "850 key") {
+  bool AddMessage(std::int32_t position, std::string_view st = kSt, std::string key = "850 key") {
     return set.AddMessage(position, st, StSegment(), StarSeparators(), key);
   }
   ValidationSet set;
