@@ -25,9 +25,11 @@ constexpr std::string_view kTestIndicators = ",I,P,T,";
 // holds the standards identifier "U".
 constexpr std::int32_t kLastVersionWithStandardsIdentifier = 401;
 
-// One code of the list, letter case aside; never a run of codes.
+// One code of the list, letter case aside; never a run of codes. The lists
+// are ASCII, and no other character stands for one of theirs: a dotless i
+// or a long s upper-cases to I or S, yet names no code.
 bool IsListed(std::string_view list, std::string_view value) noexcept {
-  return SegmentHelper::ContainsCode(list, value);
+  return text::IsAscii(value) && SegmentHelper::ContainsCode(list, value);
 }
 bool HasLength(std::string_view value, std::size_t length) noexcept { return text::Utf16Length(value) == length; }
 bool IsInteger(std::string_view value) noexcept { return ReadInt32(value).has_value(); }
