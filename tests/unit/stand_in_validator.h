@@ -1,10 +1,11 @@
 // A validator for tests of the seam between the reader and the validation
 // code: it records what the reader hands it and answers as told, and its
-// result is a real, empty ValidationSet whose data count is the number of
-// segments it was handed.
+// result is a real ValidationSet whose data count is the number of segments
+// it was handed: empty, or filled by the log's prepare step.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct StandInLog {
   bool validatedWithData = false;  // the parse state handed to Validate had its map
   // ValidateSegments answers true (the error limit) for every n-th segment; 0 never.
   std::size_t stopEvery = 0;
+  // Fills the result at the end of the input, as a validator would.
+  std::function<void(ValidationSet&)> prepare;
 };
 
 // The log of the stand-ins the factory builds; none: they log nothing.
@@ -63,6 +66,7 @@ class StandInValidator : public ISegmentValidator {
     if (standInLog == nullptr) return;
     ++standInLog->validations;
     standInLog->validatedWithData = parseSet.Data.has_value();
+    if (standInLog->prepare) standInLog->prepare(result_);
   }
   ValidationSet& Result() override { return result_; }
   std::int32_t SnipLevel() const override { return options_->SnipLevel; }
