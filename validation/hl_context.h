@@ -9,6 +9,7 @@
 
 #include "model/definitions.h"
 #include "model/fset.h"
+#include "model/ordered_map.h"
 #include "model/term.h"
 
 namespace x12 {
@@ -27,6 +28,9 @@ struct HlContext {
   std::string_view Id;
   std::string_view ParentId;
   std::string_view ChildCode;
+
+  // The ID as a 32-bit integer; none when empty or not an integer.
+  std::optional<std::int32_t> GetIdInt() const noexcept;
 };
 
 // The HLs of the open set, in input order, with what their checks look up
@@ -45,6 +49,28 @@ class HlContextList {
 
   std::size_t size() const noexcept;
   const HlContext& operator[](std::size_t index) const noexcept;
+
+  // Whether some HL of the list names the HL's ID as its parent ID.
+  bool HasChildHL(const HlContext& hl) const noexcept;
+  // Whether some HL of the list has a structural parent.
+  bool IsHipaa() const noexcept { return anyParent_; }
+
+ private:
+  // What the list holds of one ID text: the HLs that carry it, and whether
+  // some HL names it as its parent ID.
+  struct IdEntry {
+    std::size_t First = 0;  // the first HL carrying it
+    std::size_t Count = 0;  // 0: only named as a parent ID
+    bool NamedAsParent = false;
+  };
+
+  void ValidateOne(std::size_t index, bool skipHlSeq, ValidationSet& set, const FSet& model) const;
+
+  std::vector<HlContext> items_;
+  // Keyed by views into the segment texts, which outlive the set.
+  OrderedMap<std::string_view, IdEntry, TextKeyHash> byId_;
+  OrderedMap<std::int32_t, std::size_t> lastByOrdinal_;
+  bool anyParent_ = false;
 };
 
 }  // namespace x12
