@@ -75,6 +75,8 @@ std::string X12Ack::Generate(ValidationSet& set, const Separators& separators, c
   element_ = text::EncodeUtf8(separators.DataElement);
   component_ = text::EncodeUtf8(*separators.ComponentDataElement);
   terminator_ = text::EncodeUtf8(*separators.Segment);
+  repetition_.reset();
+  if (separators.RepetitionDataElement) repetition_ = text::EncodeUtf8(*separators.RepetitionDataElement);
   errors_ = set.Errors();
   out_.Clear();
 
@@ -286,8 +288,21 @@ void X12Ack::GenerateIK4(const ErrorSet& error) {
   }
   Element(error.ETag);
   Element(AckCodeOf(error.Code));
-  if (error.Data && !error.Data->empty()) Element(HeadOfUnits(*error.Data, kMaxQuotedUnits));
+  if (error.Data && !error.Data->empty()) {
+    // A quoted value holding a separator would change the segment's
+    // structure for its reader (a repeated value is quoted whole): such a
+    // value is not quoted.
+    const std::string_view quoted = HeadOfUnits(*error.Data, kMaxQuotedUnits);
+    if (!HoldsSeparator(quoted)) Element(quoted);
+  }
   End();
+}
+
+bool X12Ack::HoldsSeparator(std::string_view text) const noexcept {
+  const auto holds = [&](const text::Utf8Char& separator) {
+    return text.find(separator.View()) != std::string_view::npos;
+  };
+  return holds(element_) || holds(component_) || holds(terminator_) || (repetition_ && holds(*repetition_));
 }
 
 void X12Ack::GenerateIK5(bool segmentErrors, std::span<const std::int32_t> setErrors, std::size_t setErrorCount) {

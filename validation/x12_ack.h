@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,8 @@ class X12Ack {
   // code is the error's own, or 107 for the line ahead of element errors.
   void GenerateIK3(const ErrorSet& error, std::int32_t code, std::int32_t stPosition);
   void GenerateIK4(const ErrorSet& error);
+  // Whether the text holds one of the interchange's separators.
+  bool HoldsSeparator(std::string_view text) const noexcept;
   void GenerateIK5(bool segmentErrors, std::span<const std::int32_t> setErrors, std::size_t setErrorCount);
   void GenerateAK9(const GroupErrorContext& group, std::int32_t accepted);
   void GenerateSE(std::int32_t segments);
@@ -101,6 +104,7 @@ class X12Ack {
   text::Utf8Char element_{};
   text::Utf8Char component_{};
   text::Utf8Char terminator_{};
+  std::optional<text::Utf8Char> repetition_;
   std::span<const ErrorSet> errors_;
   ByteBuffer out_;
 };

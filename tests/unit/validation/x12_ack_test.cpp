@@ -327,7 +327,7 @@ TEST(X12Ack, WritesTheAk2Loops) {
   }
 }
 
-TEST(X12Ack, QuotesAtMost99CharactersOfTheBadValue) {
+TEST(X12Ack, QuotesAtMost99CharactersOfTheBadValueAndNoSeparator) {
   const std::string smiley = "\xF0\x9F\x98\x80";  // two UTF-16 units
   std::string accented;
   for (int i = 0; i < 100; ++i) accented += "\xC3\xA9";
@@ -345,6 +345,13 @@ TEST(X12Ack, QuotesAtMost99CharactersOfTheBadValue) {
       {"a surrogate pair that ends at 99", std::string(97, 'a') + smiley + "b", std::string(97, 'a') + smiley},
       {"empty", std::string(), std::nullopt},
       {"none", std::nullopt, std::nullopt},
+      // A separator inside would cut the quote into more elements or
+      // components than IK404 has.
+      {"a repeated value", "1^2^3", std::nullopt},
+      {"a component separator", "A:B", std::nullopt},
+      {"a data element separator", "A*B", std::nullopt},
+      {"a segment terminator", "A~B", std::nullopt},
+      {"a separator beyond the quoted head", std::string(99, 'A') + "^B", std::string(99, 'A')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
