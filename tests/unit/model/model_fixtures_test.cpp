@@ -94,7 +94,7 @@ TEST(ModelFixturesTest, ShowWhatTheyAreFor) {
             (std::vector<std::int32_t>{testing::OrdinalOf(*po, "CTT_TransactionTotals"), 2}));
 
   const auto claim = testing::LoadFixture("claim837.json");
-  EXPECT_EQ(claim->GetSegment(claim->GetTerm(testing::OrdinalOf(*claim, "LX_ServiceLineNumber")).Id).SeqC, "0,1");
+  EXPECT_EQ(claim->GetSegment(claim->GetTerm(testing::OrdinalOf(*claim, "LX_ServiceLineNumber")).Id).SeqC, "0,0");
   EXPECT_EQ(claim->GetComposite(claim->GetTerm(testing::OrdinalOf(*claim, "HealthCareCodeInformation_1")).Id).Rules,
             (std::vector<std::string>{"P0304"}));
 

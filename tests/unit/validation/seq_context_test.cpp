@@ -137,8 +137,8 @@ TEST(SeqContext, ErrorRecordNamesTheCountedElement) {
 }
 
 TEST(SeqContext, OffsetMovesTheFirstNumber) {
-  // The fixture's own setting, 0,1: the first line is number 2.
-  const auto model = testing::LoadFixture("claim837.json");
+  // With 0,1 the first line is number 2.
+  const auto model = ClaimModel("0,1");
   EXPECT_EQ(Walk(*model, {"CLM*A1", "LX*2", "LX*3"}), std::vector<Found>{});
   EXPECT_EQ(Walk(*model, {"CLM*A1", "LX*1"}), (std::vector<Found>{{1, 106, "1"}}));
   EXPECT_EQ(Walk(*ClaimModel("0,99"), {"CLM*A1", "LX*100"}), std::vector<Found>{});
