@@ -1,5 +1,6 @@
 #include "model/segment_helper.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -57,6 +58,7 @@ std::size_t MatchAt(std::string_view text, std::size_t pos, std::string_view nee
 }  // namespace
 
 std::int32_t GetMax(std::string_view repeat) noexcept {
+  if (repeat.size() == 1 && repeat[0] >= '0' && repeat[0] <= '9') return repeat[0] - '0';  // the common case
   if (repeat == ">1") return std::numeric_limits<std::int32_t>::max();
   if (auto n = ParseInt32(repeat)) return *n;
   const std::size_t dot = repeat.rfind('.');
@@ -94,6 +96,56 @@ bool ContainsCode(std::string_view list, std::string_view value) noexcept {
 
 bool IsCodeMatch(std::string_view value, std::string_view first, std::string_view second) noexcept {
   return ContainsCode(first, value) || (!second.empty() && ContainsCode(second, value));
+}
+
+namespace {
+
+// The member place of a start ordinal: its first place among the start
+// ordinals, when a member stands there.
+std::optional<std::size_t> PlaceOf(std::span<const std::int32_t> startOrdinals, std::size_t memberCount,
+                                   std::int32_t start) noexcept {
+  const auto it = std::find(startOrdinals.begin(), startOrdinals.end(), start);
+  const auto place = static_cast<std::size_t>(it - startOrdinals.begin());
+  if (it == startOrdinals.end() || place >= memberCount) return std::nullopt;
+  return place;
+}
+
+}  // namespace
+
+bool SortAllSequence(std::span<const std::int32_t> startOrdinals, std::span<const std::int32_t> members,
+                     std::span<const std::int32_t> seen, std::vector<std::int32_t>& sorted) {
+  bool inOrder = true;
+  std::optional<std::size_t> previous;
+  for (const std::int32_t start : seen) {
+    const std::optional<std::size_t> place = PlaceOf(startOrdinals, members.size(), start);
+    if (!place || (previous && *place <= *previous)) {
+      inOrder = false;
+      break;
+    }
+    previous = place;
+  }
+  if (inOrder) return false;
+
+  std::vector<bool> taken(members.size());
+  sorted.clear();
+  sorted.reserve(members.size());
+  for (const std::int32_t start : seen) {
+    const std::optional<std::size_t> place = PlaceOf(startOrdinals, members.size(), start);
+    if (!place || taken[*place]) continue;
+    taken[*place] = true;
+    sorted.push_back(members[*place]);
+  }
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (!taken[i]) sorted.push_back(members[i]);
+  return true;
+}
+
+std::vector<std::int32_t> SortAllSequence(std::span<const std::int32_t> startOrdinals,
+                                          std::span<const std::int32_t> members,
+                                          std::span<const std::int32_t> seen) {
+  std::vector<std::int32_t> sorted;
+  if (!SortAllSequence(startOrdinals, members, seen, sorted)) sorted.assign(members.begin(), members.end());
+  return sorted;
 }
 
 }  // namespace x12::SegmentHelper

@@ -3,8 +3,11 @@
 // numbers, and every complete set's loops and segments against its model.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
+#include <vector>
 
 #include "model/fset.h"
 #include "translation/parse_set.h"
@@ -21,8 +24,65 @@ class StructureValidator {
   // The whole pass over the set's context tree and the parse's segment map.
   void ValidateStructure(const ParseSet& parseSet);
   // The occurrence checks of one transaction set: the entries of the
-  // parse's segment map from its ST to its SE.
+  // parse's segment map from its ST to its SE. A set whose segment indexes
+  // do not follow one another (a segment the parse did not match lies
+  // inside) gets no occurrence check: its records would name the wrong
+  // segments.
   void ValidateMessage(std::span<const SegmentOrdinal> segments, const Message& message, const ParseSet& parseSet);
+
+ private:
+  // Terms still to examine against a slice of the set's segments; or, for
+  // Instances, the instances of a loop over the slice, handed out last first
+  // so that the stack holds one entry for all of them.
+  struct Frame {
+    std::span<const std::int32_t> Children;  // a list of the model, or of sorted_
+    std::size_t Begin = 0;                   // the slice [Begin, End) of the set
+    std::size_t End = 0;
+    // Frames in a row over the same slice: only a model whose loops contain
+    // themselves lets it pass the number of terms.
+    std::size_t Repeats = 0;
+    bool Instances = false;
+    std::int32_t Trigger = 0;  // of the loop, for Instances
+  };
+
+  // The last instance of an Instances frame, the others left on the stack.
+  Frame LastInstance(const Frame& instances);
+  void Examine(Frame& frame);
+  void SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt);
+  void LoopStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole, std::int32_t missingAt);
+  void AllStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole, std::int32_t missingAt);
+  // Where the extent of the term at `child` ends; takes it out of the
+  // frame's slice unless it is all of it (handedWhole then).
+  std::size_t TakeExtent(Frame& frame, std::size_t child, bool& handedWhole);
+  void Push(std::span<const std::int32_t> children, std::size_t begin, std::size_t end);
+  // An extent of one segment is one frame, whatever the term; false for a longer one.
+  bool PushSingle(std::span<const std::int32_t> children, std::size_t begin, std::size_t end);
+  // One occurrence of an unordered group: its members met first, in the
+  // order met, then the others.
+  void PushOccurrence(std::span<const std::int32_t> members, std::size_t begin, std::size_t end);
+  void Consume(std::size_t begin, std::size_t end) noexcept;
+  bool AtLimit() const noexcept;
+
+  ValidationSet& set_;
+  const ValidateOptions& options_;
+
+  // The walk of one set; the buffers keep their capacity from set to set.
+  const FSet* model_ = nullptr;
+  std::span<const SegmentOrdinal> segments_;
+  std::vector<Frame> stack_;
+  std::vector<std::vector<std::int32_t>> sorted_;  // member lists of the group occurrences reordered
+  std::vector<bool> consumed_;  // taken by a segment step
+  std::size_t consumedCount_ = 0;
+  std::int32_t last_ = 0;
+  // The frame being examined, as it was popped.
+  std::size_t poppedBegin_ = 0;
+  std::size_t poppedEnd_ = 0;
+  std::size_t poppedRepeats_ = 0;
+  std::vector<std::int32_t> following_;  // start ordinals of the children after one, sorted
+  std::vector<std::int32_t> starts_;     // an unordered group's member starts, in member order
+  std::vector<std::int32_t> startSet_;   // the same, sorted
+  std::vector<std::int32_t> seenOrder_;  // member starts of one occurrence, first met first
+  std::unordered_set<std::int32_t> seen_;
 };
 
 }  // namespace x12

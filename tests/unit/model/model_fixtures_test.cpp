@@ -23,6 +23,7 @@ const FixtureCase kFixtures[] = {
     {"po850.json", "850_004010ASCX12"},
     {"claim837.json", "837_005010X222A1HIPAAX12"},
     {"unordered.json", "840_004010ASCX12"},
+    {"occurrence.json", "900_004010"},
 };
 
 bool ListsChild(const FSet& m, const Term& parent, std::int32_t child) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace x12 {
 namespace {
@@ -93,6 +94,46 @@ TEST(SearchCodeTest, IsCodeMatchFallsBackToTheSecondList) {
   EXPECT_FALSE(SegmentHelper::IsCodeMatch("X", ",A,", ""));
   EXPECT_FALSE(SegmentHelper::IsCodeMatch("X", ",A,", ",B,"));
   EXPECT_FALSE(SegmentHelper::IsCodeMatch("X", "", ""));
+}
+
+
+struct SortCase {
+  const char* name;
+  std::vector<std::int32_t> seen;
+  std::vector<std::int32_t> sorted;
+};
+
+TEST(SortAllSequenceTest, PutsTheMembersMetFirstInTheOrderMet) {
+  // Members 1, 2, 3 start with 10, 20, 30 (member 2 is a loop whose trigger is 20).
+  const std::vector<std::int32_t> starts{10, 20, 30}, members{1, 2, 3};
+  const SortCase cases[] = {
+      {"nothing met", {}, {1, 2, 3}},
+      {"met in model order", {10, 20, 30}, {1, 2, 3}},
+      {"some met, in model order", {10, 30}, {1, 2, 3}},
+      {"one met", {30}, {1, 2, 3}},
+      {"met in reverse", {30, 20, 10}, {3, 2, 1}},
+      {"the last met first, the rest after it in model order", {30, 10}, {3, 1, 2}},
+      {"the middle one met first", {20}, {1, 2, 3}},
+      {"the middle one before the first", {20, 10}, {2, 1, 3}},
+      {"a start that names no member", {99, 20}, {2, 1, 3}},
+      {"only starts that name no member", {99}, {1, 2, 3}},
+  };
+  for (const SortCase& c : cases) {
+    EXPECT_EQ(SegmentHelper::SortAllSequence(starts, members, c.seen), c.sorted) << c.name;
+    std::vector<std::int32_t> out{7};
+    const bool reordered = SegmentHelper::SortAllSequence(starts, members, c.seen, out);
+    EXPECT_EQ(reordered ? out : members, c.sorted) << c.name;
+    if (!reordered) {
+      EXPECT_EQ(out, std::vector<std::int32_t>{7}) << c.name;  // left alone
+    }
+  }
+}
+
+TEST(SortAllSequenceTest, StartsBeyondTheMembersNameNone) {
+  // More start ordinals than members: the extra ones have no member to give.
+  const std::vector<std::int32_t> starts{10, 20, 30}, members{1, 2};
+  EXPECT_EQ(SegmentHelper::SortAllSequence(starts, members, std::vector<std::int32_t>{30, 20, 10}),
+            (std::vector<std::int32_t>{2, 1}));
 }
 
 }  // namespace

@@ -1,0 +1,335 @@
+#include "validation/structure_validator.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/failures.h"
+#include "model/segment_helper.h"
+#include "translation/result_codes.h"
+#include "validation/validation_set.h"
+
+namespace x12 {
+namespace {
+
+// The 0-based segment indexes of the parse errors, sorted, so that each set
+// asks whether one lies in its range without walking them all.
+class ParseErrorIndexes {
+ public:
+  explicit ParseErrorIndexes(const std::vector<ErrorSet>& errors) {
+    indexes_.reserve(errors.size());
+    for (const ErrorSet& e : errors) indexes_.push_back(static_cast<std::int64_t>(e.Index) - 1);
+    std::sort(indexes_.begin(), indexes_.end());
+  }
+  bool AnyWithin(std::int64_t first, std::int64_t last) const noexcept {
+    const auto it = std::lower_bound(indexes_.begin(), indexes_.end(), first);
+    return it != indexes_.end() && *it <= last;
+  }
+
+ private:
+  std::vector<std::int64_t> indexes_;
+};
+
+// False when the control number was seen before in the scope; an empty one
+// is never a duplicate.
+bool IsNew(std::unordered_set<std::string_view>& seen, std::string_view controlNumber) {
+  return controlNumber.empty() || seen.insert(controlNumber).second;
+}
+
+bool Consecutive(std::span<const SegmentOrdinal> segments) noexcept {
+  for (std::size_t i = 1; i < segments.size(); ++i)
+    if (static_cast<std::int64_t>(segments[i].Index) != static_cast<std::int64_t>(segments[i - 1].Index) + 1)
+      return false;
+  return true;
+}
+
+bool Contains(const std::vector<std::int32_t>& sorted, std::int32_t ordinal) noexcept {
+  return std::binary_search(sorted.begin(), sorted.end(), ordinal);
+}
+
+void SortUnique(std::vector<std::int32_t>& ordinals) {
+  std::sort(ordinals.begin(), ordinals.end());
+  ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+}
+
+// Segment indexes come from the parse's count; a wrap is kept defined.
+std::int32_t Next(std::int32_t index) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+}
+
+}  // namespace
+
+StructureValidator::StructureValidator(ValidationSet& set, const ValidateOptions& options) noexcept
+    : set_(set), options_(options) {}
+
+bool StructureValidator::AtLimit() const noexcept { return set_.ErrorsCount() >= options_.MaxErrors; }
+
+void StructureValidator::ValidateStructure(const ParseSet& parseSet) {
+  if (!parseSet.Data) throw ArgumentError("Data");
+  if (!parseSet.Format) throw ArgumentError("Format");
+  const std::span<const SegmentOrdinal> data(*parseSet.Data);
+  const ParseErrorIndexes parseErrors(parseSet.Errors);
+
+  std::unordered_set<std::string_view> interchanges, groups, sets;
+  for (const auto& envelope : set_.Envelopes) {
+    envelope->ValidateHeader(set_);
+    envelope->ValidateTrailer(set_);
+    if (!IsNew(interchanges, envelope->InterchangeControlNumber))
+      set_.AddError(ErrorSet::Envelope(envelope->Header.Position + 1, codes::kDuplicateInterchangeControlNumber));
+
+    groups.clear();
+    for (const auto& group : envelope->Groups) {
+      for (ErrorSet& error : group->ValidateTrailer()) set_.AddError(std::move(error));
+      if (!IsNew(groups, group->GroupControlNumber))
+        set_.AddError(ErrorSet::Envelope(group->Header.Position + 1, codes::kGroupControlNumberNotUnique));
+
+      sets.clear();
+      for (const auto& message : group->Messages) {
+        if (AtLimit()) return;
+        const std::int32_t st = message->Header.Position;
+        const std::int32_t se = message->Trailer ? message->Trailer->Position : 0;
+        // Positions count the segments the validator was handed, which are
+        // the entries of the parse's map; the parse numbers its errors by
+        // its own segment count, so the set's range is taken in that count.
+        const bool mapped = st >= 0 && st <= se && static_cast<std::size_t>(se) < data.size();
+        if (message->Trailer && !parseSet.Errors.empty() &&
+            (mapped ? parseErrors.AnyWithin(data[static_cast<std::size_t>(st)].Index,
+                                            data[static_cast<std::size_t>(se)].Index)
+                    : parseErrors.AnyWithin(st, se))) {
+          message->HasParseErrors = true;
+          continue;
+        }
+        message->ValidateTrailer(set_);
+        if (!IsNew(sets, message->ControlNumber))
+          set_.AddError(ErrorSet::Envelope(st + 1, codes::kSetControlNumberNotUnique));
+        if (message->Trailer && se != 0 && st < se && options_.SnipLevel > 1 && mapped) {
+          const auto first = static_cast<std::size_t>(st);
+          ValidateMessage(data.subspan(first, static_cast<std::size_t>(se) - first + 1),
+                          parseSet.Format->GetMessage(message->MessageKey), parseSet);
+        }
+      }
+    }
+  }
+}
+
+void StructureValidator::ValidateMessage(std::span<const SegmentOrdinal> segments, const Message& message,
+                                         const ParseSet& parseSet) {
+  if (!parseSet.Format) throw ArgumentError("Format");
+  // A gap in the indexes means a segment the walk cannot account for; the
+  // parse has reported it, or could not for its own limit.
+  if (segments.empty() || !Consecutive(segments)) return;
+
+  model_ = parseSet.Format.get();
+  segments_ = segments;
+  consumed_.assign(segments.size(), false);
+  consumedCount_ = 0;
+  stack_.clear();
+  sorted_.clear();
+  Frame& top = stack_.emplace_back();
+  if (message.S) top.Children = *message.S;
+  top.End = segments.size();
+  last_ = segments.front().Index;
+
+  while (!stack_.empty()) {
+    if (AtLimit()) return;  // cut short: what is left unconsumed is not judged
+    Frame frame = stack_.back();
+    stack_.pop_back();
+    if (frame.Instances) frame = LastInstance(frame);
+    Examine(frame);
+  }
+  if (consumedCount_ != segments.size()) throw std::runtime_error("Validation failed!");
+}
+
+StructureValidator::Frame StructureValidator::LastInstance(const Frame& instances) {
+  std::size_t start = instances.End - 1;
+  while (start > instances.Begin && segments_[start].Ordinal != instances.Trigger) --start;
+  if (start > instances.Begin) {
+    Frame& rest = stack_.emplace_back(instances);
+    rest.End = start;
+  }
+  Frame last;
+  last.Children = instances.Children;
+  last.Begin = start;
+  last.End = instances.End;
+  return last;
+}
+
+void StructureValidator::Examine(Frame& frame) {
+  poppedBegin_ = frame.Begin;
+  poppedEnd_ = frame.End;
+  poppedRepeats_ = frame.Repeats;
+  // Set once a loop or group took the whole slice, which the frame keeps
+  // for the positions of what is missing after it; no later term takes it
+  // again (only a model listing one start twice would try).
+  bool handedWhole = false;
+  for (std::size_t child = 0; child < frame.Children.size(); ++child) {
+    const std::int32_t ordinal = frame.Children[child];
+    const Term& term = model_->GetTerm(ordinal);
+    const std::int32_t missingAt = frame.Begin < frame.End ? segments_[frame.Begin].Index : Next(last_);
+    switch (term.T) {
+      case TermType::Segment:
+        SegmentStep(frame, ordinal, term, missingAt);
+        break;
+      case TermType::Loop:
+        LoopStep(frame, child, term, handedWhole, missingAt);
+        break;
+      case TermType::All:
+        AllStep(frame, child, term, handedWhole, missingAt);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt) {
+  if (frame.Begin < frame.End && segments_[frame.Begin].Ordinal == ordinal) {
+    std::size_t end = frame.Begin + 1;
+    while (end < frame.End && segments_[end].Ordinal == ordinal) ++end;
+    Consume(frame.Begin, end);
+    const std::int32_t max = SegmentHelper::GetMax(term);
+    if (static_cast<std::int64_t>(max) < static_cast<std::int64_t>(end - frame.Begin)) {
+      // The first occurrence beyond the maximum; a maximum of 0 or less
+      // makes the first one too many.
+      const std::size_t beyond = frame.Begin + static_cast<std::size_t>(std::max(max, 0));
+      set_.AddError(ordinal, segments_[beyond].Index, codes::kSegmentOverMaximum, *model_);
+    }
+    last_ = segments_[end - 1].Index;
+    frame.Begin = end;
+  } else if (term.U == u'M') {
+    set_.AddError(ordinal, missingAt, codes::kMandatorySegmentMissing, *model_);
+  }
+}
+
+void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
+                                  std::int32_t missingAt) {
+  const Group& group = model_->GetLoop(term.Id);
+  const std::int32_t trigger = group.S.front();
+  if (frame.Begin >= frame.End || handedWhole || segments_[frame.Begin].Ordinal != trigger) {
+    if (term.U == u'M') set_.AddError(trigger, missingAt, codes::kMandatorySegmentMissing, *model_);
+    return;
+  }
+  const std::size_t begin = frame.Begin;
+  const std::size_t end = TakeExtent(frame, child, handedWhole);
+  if (PushSingle(group.S, begin, end)) return;
+  std::int64_t instances = 1;
+  std::size_t start = begin;
+  for (std::size_t i = begin + 1; i < end; ++i)
+    if (segments_[i].Ordinal == trigger) {
+      ++instances;
+      start = i;
+    }
+  if (instances == 1) {
+    Push(group.S, begin, end);
+  } else {
+    // Each instance is smaller than the slice: none repeats it.
+    Frame& all = stack_.emplace_back();
+    all.Children = group.S;
+    all.Begin = begin;
+    all.End = end;
+    all.Instances = true;
+    all.Trigger = trigger;
+  }
+  last_ = segments_[start].Index;
+  if (SegmentHelper::GetMax(term) < instances)
+    set_.AddError(frame.Children[child], last_, codes::kLoopOverMaximum, *model_);
+}
+
+void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
+                                 std::int32_t missingAt) {
+  const Group& group = model_->GetLoop(term.Id);
+  starts_ = model_->GetSearchOrdinals(group.S);
+  startSet_.assign(starts_.begin(), starts_.end());
+  SortUnique(startSet_);
+  if (frame.Begin >= frame.End || handedWhole || !Contains(startSet_, segments_[frame.Begin].Ordinal)) {
+    if (term.U != u'M') return;
+    if (starts_.empty()) throw std::runtime_error("Group is empty for id = " + std::to_string(term.Id));
+    set_.AddError(starts_.front(), missingAt, codes::kMandatorySegmentMissing, *model_);
+    return;
+  }
+  const std::size_t begin = frame.Begin;
+  const std::size_t end = TakeExtent(frame, child, handedWhole);
+  if (PushSingle(group.S, begin, end)) return;
+  // Every segment that is no member start belongs to the member start
+  // before it; a member met again after another one begins a new occurrence.
+  seen_.clear();
+  seenOrder_.clear();
+  std::int64_t occurrences = 0;
+  std::size_t start = begin;
+  std::int32_t previous = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::int32_t s = segments_[i].Ordinal;
+    if (!Contains(startSet_, s)) continue;
+    if (i != begin && s != previous && seen_.contains(s)) {
+      PushOccurrence(group.S, start, i);
+      ++occurrences;
+      start = i;
+      seen_.clear();
+      seenOrder_.clear();
+    }
+    if (seen_.insert(s).second) seenOrder_.push_back(s);
+    previous = s;
+  }
+  PushOccurrence(group.S, start, end);
+  ++occurrences;
+  last_ = segments_[start].Index;
+  if (SegmentHelper::GetMax(term) < occurrences)
+    set_.AddError(seenOrder_.front(), last_, codes::kLoopOverMaximum, *model_);
+}
+
+std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool& handedWhole) {
+  following_ = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
+  SortUnique(following_);
+  // The front is the term's own start; the extent runs to the next start of
+  // a later term. Each segment is looked at once per frame.
+  std::size_t i = frame.Begin + 1;
+  if (!following_.empty())
+    while (i < frame.End && !Contains(following_, segments_[i].Ordinal)) ++i;
+  if (following_.empty() || i == frame.End) {
+    handedWhole = true;
+    return frame.End;
+  }
+  frame.Begin = i;
+  return i;
+}
+
+void StructureValidator::Push(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
+  Frame& frame = stack_.emplace_back();
+  frame.Children = children;
+  frame.Begin = begin;
+  frame.End = end;
+  if (begin == poppedBegin_ && end == poppedEnd_) {
+    // Nothing was consumed on the way down: without a loop that holds
+    // itself, the terms of one chain differ, so the chain is bounded.
+    frame.Repeats = poppedRepeats_ + 1;
+    if (frame.Repeats > model_->Terms.size()) throw std::runtime_error("Validation failed!");
+  }
+}
+
+bool StructureValidator::PushSingle(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
+  if (end - begin != 1) return false;
+  Push(children, begin, end);
+  last_ = segments_[begin].Index;
+  return true;
+}
+
+void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, std::size_t begin, std::size_t end) {
+  std::vector<std::int32_t>& sorted = sorted_.emplace_back();
+  if (SegmentHelper::SortAllSequence(starts_, members, seenOrder_, sorted)) {
+    Push(sorted, begin, end);  // the list stays where it is while sorted_ grows
+  } else {
+    sorted_.pop_back();
+    Push(members, begin, end);
+  }
+}
+
+void StructureValidator::Consume(std::size_t begin, std::size_t end) noexcept {
+  for (std::size_t i = begin; i < end; ++i)
+    if (!consumed_[i]) {
+      consumed_[i] = true;
+      ++consumedCount_;
+    }
+}
+
+}  // namespace x12
