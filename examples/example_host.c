@@ -1,6 +1,8 @@
 /* A small host program: loads libx12, installs the bundled model map,
    translates the bundled X12 purchase order into JSON and builds the X12
-   text back from that JSON, the way any host calls the library.
+   text back from that JSON, then validates the purchase order and a faulty
+   copy of it and prints their 999 acknowledgments, the way any host calls
+   the library.
 
    Usage: x12_example [examples-folder]
    The map names its model files relative to the examples folder, so the
@@ -8,6 +10,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "x12.h"
@@ -36,24 +39,69 @@ static int report(const char* step, int32_t code) {
   return 1;
 }
 
-/* Translates the X12 text into JSON: the first call with no buffer answers 1
-   and the length it needs, the second fills a buffer of that length. */
-static unsigned char* translate(const unsigned char* x12, long size, int32_t* length) {
-  int32_t json_length = 0;
-  int32_t code = parse(x12, (int32_t)size, 1, NULL, 0, NULL, 0, length, &json_length);
+/* Parses the X12 text in a mode (1 translates, 2 also validates, 3 also
+   acknowledges): the first
+   call with no buffer answers 1 and the length it needs, the second fills a
+   buffer of that length. json_length tells where the translation JSON ends
+   and, in modes 2 and 3, the validation-result JSON begins. */
+static unsigned char* run_parse(const unsigned char* x12, long size, int32_t mode, int32_t* length,
+                                int32_t* json_length) {
+  int32_t code = parse(x12, (int32_t)size, mode, NULL, 0, NULL, 0, length, json_length);
   if (code != 1) {
     report("parse", code);
     return NULL;
   }
-  unsigned char* json = malloc((size_t)*length);
-  if (!json) return NULL;
-  code = parse(x12, (int32_t)size, 1, NULL, 0, json, *length, length, &json_length);
+  unsigned char* output = malloc((size_t)*length);
+  if (!output) return NULL;
+  code = parse(x12, (int32_t)size, mode, NULL, 0, output, *length, length, json_length);
   if (code != 0) {
     report("parse", code);
-    free(json);
+    free(output);
     return NULL;
   }
-  return json;
+  return output;
+}
+
+/* Prints the "ack" member of a validation-result JSON: the acknowledgment's
+   X12 text, undoing the JSON escapes of its ASCII characters, one segment a
+   line for display. */
+static void print_ack(const unsigned char* result, int32_t length) {
+  static const char member[] = "\"ack\":\"";
+  const unsigned char* end = result + length;
+  const unsigned char* p = result;
+  for (; p + sizeof member - 1 <= end; ++p)
+    if (memcmp(p, member, sizeof member - 1) == 0) break;
+  for (p += sizeof member - 1; p < end && *p != '"'; ++p) {
+    int c = *p;
+    if (c == '\\' && p + 1 < end) {
+      c = *++p;
+      if (c == 'u' && p + 4 < end) {
+        char hex[5] = {(char)p[1], (char)p[2], (char)p[3], (char)p[4], 0};
+        c = (int)strtol(hex, NULL, 16);
+        p += 4;
+      }
+    }
+    putchar(c);
+    if (c == '~') putchar('\n');
+  }
+}
+
+/* Validates and acknowledges a bundled file; prints its validation-result
+   JSON and its acknowledgment. */
+static int show_validation(const char* name) {
+  long size = 0;
+  unsigned char* x12 = read_file(name, &size);
+  if (!x12) return 1;
+  int32_t length = 0, json_length = 0;
+  unsigned char* output = run_parse(x12, size, 3, &length, &json_length);
+  free(x12);
+  if (!output) return 1;
+  printf("Validation result of %s:\n", name);
+  fwrite(output + json_length, 1, (size_t)(length - json_length), stdout);
+  printf("\nIts acknowledgment, one segment a line:\n");
+  print_ack(output + json_length, length - json_length);
+  free(output);
+  return 0;
 }
 
 /* Builds X12 text from the JSON, a line feed behind every segment. */
@@ -94,8 +142,8 @@ int main(int argc, char** argv) {
 
   unsigned char* x12 = read_file("purchase_order_850.x12", &size);
   if (!x12) return 1;
-  int32_t json_size = 0;
-  unsigned char* json = translate(x12, size, &json_size);
+  int32_t json_size = 0, json_length = 0;
+  unsigned char* json = run_parse(x12, size, 1, &json_size, &json_length);
   free(x12);
   if (!json) return 1;
   printf("Translation JSON of purchase_order_850.x12 (%d bytes):\n", json_size);
@@ -109,5 +157,7 @@ int main(int argc, char** argv) {
   printf("X12 built back from that JSON (%d bytes):\n", x12_size);
   fwrite(again, 1, (size_t)x12_size, stdout);
   free(again);
-  return 0;
+
+  if (show_validation("purchase_order_850.x12") != 0) return 1;
+  return show_validation("purchase_order_850_faulty.x12");
 }

@@ -6,6 +6,7 @@
 
 #include "interface/export_frame.h"
 #include "translation/parser_exception.h"
+#include "validation/x12_validator.h"
 
 namespace x12 {
 
@@ -15,8 +16,10 @@ ReadOptions ReaderOptionsOf(const ParseConfig& config) {
 
 std::int32_t BuildReader(std::unique_ptr<X12Reader>& reader, std::string_view input,
                          std::shared_ptr<IModelClient> client, OperationMode flags, const ReadOptions& options) {
+  ReadOptions withValidator = options;
+  withValidator.ValidatorFactory = &X12Validator::Create;
   try {
-    reader = std::make_unique<X12Reader>(input, std::move(client), flags, &options);
+    reader = std::make_unique<X12Reader>(input, std::move(client), flags, &withValidator);
   } catch (const ParserException& e) {
     ReportFailure(e.what());
     return e.Code;

@@ -25,7 +25,8 @@ inline std::string_view CallerText(const std::uint8_t* bytes, std::int32_t lengt
 // engine refuses raises.
 ReadOptions ReaderOptionsOf(const ParseConfig& config);
 
-// Builds the reader over the caller's input, which reads the separators.
+// Builds the reader over the caller's input, which reads the separators,
+// with the library's validator for the Validate flag.
 // When they cannot be read the reader stays empty, the catalogue text of the
 // fault is logged and its code returned; otherwise 0. Other failures raise.
 std::int32_t BuildReader(std::unique_ptr<X12Reader>& reader, std::string_view input,

@@ -98,10 +98,7 @@ class ParseArgumentTest(LoggedTestCase):
         for mode, code in ((0, 616), (4, 616), (-1, 616), (1, 0)):
             with self.subTest(mode=mode):
                 self.assertEqual(parse(x12, mode)[0], code)
-        # No validator yet: modes 2 and 3 have no validation result.
-        for mode in (2, 3):
-            with self.subTest(mode=mode):
-                self.assertEqual(parse(x12, mode)[:2], (618, None))
+        self.assertEqual(parse(x12, 2)[0], 0)
 
     def test_configuration(self):
         x12 = fixture("x12", "po850_basic.x12")

@@ -235,20 +235,19 @@ class SplitResultTest(SplitTest):
         rest = json.loads(self.last_part())
         self.assertEqual(rest[0]["Groups"][0]["Transactions"], [])
 
-    def test_modes_2_and_3_end_with_618_while_no_validator_is_built(self):
+    def test_mode_3_acknowledges_with_the_configuration_of_start_split(self):
         x12 = interchange(order_set(b"0001"), order_set(b"0002"))
         code, pieces, rest, _ = split_all(x12, AT_ST)
         self.assertEqual((code, len(pieces)), (0, 2))
-        for mode, config in ((2, AT_ST), (3, AT_ST), (3, split_config("ST", validate={}, ack={"gen997": True}))):
-            with self.subTest(mode=mode, config=config):
-                self.assertEqual(start_split(x12, config, mode), 0)
-                # The pieces come out as in mode 1.
-                self.next_piece(pieces[0])
-                self.next_piece(pieces[1])
-                # The length of the rest is written; the session stays, stuck.
-                for _ in range(2):
-                    self.assertEqual(split(), (618, len(rest), 0, 0))
-                self.assertEqual(get_result(len(rest))[0], 624)
+        gen997 = split_config("ST", validate={}, ack={"gen997": True, "gen_for_valid": True})
+        for config, acknowledgment in ((AT_ST, b"ST*999*0001"), (gen997, b"ST*997*0001")):
+            with self.subTest(config=config):
+                code, pieces3, last, json_length = split_all(x12, config, 3)
+                self.assertEqual(code, 0)
+                # The pieces come out as in mode 1; the last call adds the result.
+                self.assertEqual(pieces3, pieces)
+                self.assertEqual(last[:json_length], rest)
+                self.assertIn(acknowledgment, json.loads(last[json_length:])["ack"].encode())
 
 
 class SplitArgumentTest(SplitTest):

@@ -66,10 +66,18 @@ void ExpectSound(const std::string& input, std::int32_t mode, simdjson::dom::par
       << "code " << call.code;
   if (call.code != 0) return;
   ASSERT_EQ(call.output.size(), static_cast<std::size_t>(call.total));
-  ASSERT_EQ(call.json, 0);
+  // Modes 2 and 3: the validation result stands behind the translation.
+  const std::size_t translation = mode == 1 ? call.output.size() : static_cast<std::size_t>(call.json);
+  if (mode == 1) ASSERT_EQ(call.json, 0);
+  ASSERT_LE(translation, call.output.size());
   simdjson::dom::element document;
-  ASSERT_EQ(json.parse(call.output).get(document), simdjson::SUCCESS) << call.output;
+  ASSERT_EQ(json.parse(call.output.substr(0, translation)).get(document), simdjson::SUCCESS) << call.output;
   ASSERT_TRUE(document.is_array());
+  if (mode == 1) return;
+  simdjson::dom::element result;
+  ASSERT_EQ(json.parse(call.output.substr(translation)).get(result), simdjson::SUCCESS) << call.output;
+  ASSERT_TRUE(result["errors"].is_array());
+  ASSERT_EQ(result["ack"].is_string(), mode == 3);
 }
 
 TEST(ParseExportFuzzTest, MutatedFixtureInputsGiveACodeAndWellFormedJson) {

@@ -1,0 +1,192 @@
+// The validator's per-segment checks through a reader: the envelope
+// bookkeeping and its misplaced segments, the element walk with its error
+// records, the check levels, the error limit and the end of the input.
+#include "validation/x12_validator.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/failures.h"
+#include "validator_test_util.h"
+
+namespace x12 {
+namespace {
+
+using testing::Checks;
+using testing::Level;
+using testing::PurchaseOrder;
+using testing::Validate;
+using Records = std::vector<std::string>;
+
+struct Case {
+  const char* name;
+  std::string input;
+  Records records;  // index/element/composite/repetition:code
+  bool json = true;
+};
+
+void ExpectRecords(const Case& c, std::int32_t level = 2) {
+  SCOPED_TRACE(c.name);
+  const testing::Validated v = Validate(c.input, Level(level), c.json);
+  ASSERT_EQ(v.failure, "");
+  EXPECT_EQ(v.records, c.records) << ::testing::PrintToString(v.detailed);
+}
+
+// Positions: ISA 0, GS 1, ST 2, the first segment of the body 3.
+TEST(X12Validator, ElementRecords) {
+  const std::string line = "PO1*1*10*EA*4.25*VP*W100~";
+  const Case cases[] = {
+      {"clean", PurchaseOrder("BEG*00*SA*PO-1*20240115~" + line), {}},
+      {"one surplus element", PurchaseOrder("BEG*00*SA*PO-1*20240115*X~" + line), {"4/5/0/0:13"}},
+      {"three surplus elements, one error", PurchaseOrder("BEG*00*SA*PO-1*20240115*X*Y*Z~" + line), {"4/5/0/0:13"}},
+      {"a separator ending the text", PurchaseOrder("BEG*00*SA*PO-1*20240115*~" + line), {"4/5/0/0:13"}},
+      {"mandatory element empty", PurchaseOrder("BEG*00*SA**20240115~" + line), {"4/3/1/0:11"}},
+      {"mandatory elements beyond the text", PurchaseOrder("BEG*00*SA~" + line), {"4/3/1/0:11", "4/4/1/0:11"}},
+      {"optional elements beyond the text", PurchaseOrder("BEG*00*SA*PO-1*20240115~PO1**10~"), {}},
+      {"type and length of one value", PurchaseOrder("BEG*0X*SA*PO-1*20240115~" + line), {"4/1/1/1:17"}},
+      {"type, then length", PurchaseOrder("BEG*00*SA*PO-1*2024011~" + line), {"4/4/1/1:18", "4/4/1/1:14"}},
+      {"surplus component", PurchaseOrder("BEG*00*SA*PO-1*20240115~" + line + "PID*F*BLUE~MEA*PD*WT*2.5*LB:1:2:3~"),
+       {"7/4/4/1:22"}},
+      {"mandatory component empty", PurchaseOrder("BEG*00*SA*PO-1*20240115~" + line + "PID*F*BLUE~MEA*PD*WT*2.5*:1~"),
+       {"7/4/1/1:11"}},
+      {"repetitions over the repeat", PurchaseOrder("BEG*00*SA*PO-1*20240115~PER*BD*JANE*TE*1^2^3^4~" + line),
+       {"5/4/1/4:21"}},
+      {"each repetition examined", PurchaseOrder("BEG*00*SA*PO-1*20240115~PER*BD*JANE*TE*1^^3~" + line),
+       {"5/4/1/2:14"}},
+      {"no repetition separator: one value",
+       PurchaseOrder("BEG*00*SA*PO-1*20240115~PER*BD*JANE*TE*1^2^3^4~" + line, testing::kIsaNoRepetition), {},
+       false},
+      {"a value error without repetition separator",
+       PurchaseOrder("BEG*0X*SA*PO-1*20240115~" + line, testing::kIsaNoRepetition), {"4/1/1/0:17"}},
+  };
+  for (const Case& c : cases) ExpectRecords(c);
+}
+
+// The checks861 model: DTM (1250, 1251, 1251) and REP (A1 repeating
+// without bound, A1 twice, the composite CX twice and mandatory, N1, R1).
+TEST(X12Validator, RepetitionsCompositesAndDatePeriods) {
+  const Case cases[] = {
+      {"clean", Checks("DTM*D8*20240101~REP*A^B*C*AA:X^BB~"), {}},
+      {"unbounded repeat never over", Checks("REP*A^B^C^D^E^F^G^H^I^J^K^L*C*AA~"), {}},
+      {"twice is over at the third", Checks("REP*A*B^C^D*AA~"), {"4/2/1/3:21"}},
+      {"composite over its repeat", Checks("REP*A*B*AA^BB^AA~"), {"4/3/0/3:21"}},
+      {"mandatory composite empty", Checks("REP*A*B~"), {"4/3/0/0:11"}},
+      {"component error in the second repetition", Checks("REP*A*B*AA^CC~"), {"4/3/1/1:17"}},
+      {"component error without repetition separator", Checks("REP*A*B*CC~", testing::kIsaNoRepetition),
+       {"4/3/1/0:17"}, false},
+      {"D8 judged by the qualifier before it", Checks("DTM*D8*20240101-20240105~"), {"4/2/1/1:32"}},
+      {"RD8 needs a range", Checks("DTM*RD8*20240101~"), {"4/2/1/1:31"}},
+      {"RD8 range in any order", Checks("DTM*RD8*20240105-20240101~"), {}},
+      {"a 1251 after another 1251 is not a period", Checks("DTM*D8*20240101*20240101-20240105~"), {}},
+      {"numeric and decimal", Checks("REP*A*B*AA*1.5*1,5~"), {"4/4/1/1:29", "4/5/1/1:30"}},
+  };
+  for (const Case& c : cases) ExpectRecords(c);
+}
+
+TEST(X12Validator, ElementRecordsCarryTheirReferences) {
+  const testing::Validated v = Validate(Checks("DTM*D8*2024~REP*A*B^C^D*AA:X:Y~"), Level(2));
+  ASSERT_EQ(v.failure, "");
+  EXPECT_EQ(v.detailed, (Records{"4/2/1/1:26 DTM|1251|-|2024", "5/2/1/3:21 REP|A1|-|B^C^D", "5/3/3/1:22 REP||-|-"}));
+}
+
+// Misplaced envelope segments take their position like any other segment.
+TEST(X12Validator, MisplacedEnvelopeSegments) {
+  const std::string isa(testing::kIsa), gs(testing::kPoGs);
+  const std::string set = "ST*850*0001~BEG*00*SA*PO-1*20240115~PO1*1*10*EA*4.25*VP*W100~SE*4*0001~";
+  const std::string ge = "GE*1*1~", iea = "IEA*1*000000001~";
+  const Case cases[] = {
+      {"an ISA inside an interchange", isa + gs + set + ge + isa + iea, {"8/0/0/0:422"}},
+      {"an IEA with no interchange open", isa + gs + set + ge + iea + iea, {"9/0/0/0:422"}},
+      {"a GS while a group is open", isa + gs + gs + set + ge + iea, {"3/0/0/0:424"}},
+      {"a GE with no group open", isa + gs + set + ge + ge + iea, {"8/0/0/0:424"}},
+      {"a GS and GE after the IEA", isa + gs + set + ge + iea + gs + ge, {"9/0/0/0:424", "10/0/0/0:424"}},
+      // The parse reports the ST too (430), after the validator's 202.
+      {"an ST while a set is open", isa + gs + "ST*850*0001~BEG*00*SA*PO-1*20240115~" + set + ge + iea,
+       {"5/0/0/0:202", "5/0/0/0:430"}},
+      {"an ST after the group, then its SE", isa + gs + set + ge + set + iea, {"8/0/0/0:213", "11/0/0/0:206"}},
+      // The GE closes the group inside the set (the parse reports 202 at
+      // the segment before it); the next ST finds the set still open, and
+      // its SE no group.
+      {"an SE with a set but no group open",
+       isa + gs + "ST*850*0001~BEG*00*SA*PO-1*20240115~" + ge + set + iea,
+       {"4/0/0/0:202", "6/0/0/0:202", "9/0/0/0:213"}},
+  };
+  for (const Case& c : cases) ExpectRecords(c);
+}
+
+// Level 1 checks no segment, 2 the elements, 3 adds the balancing sums, 4
+// the syntax rules. The set breaks PER's P0304 and the CTT02 total.
+TEST(X12Validator, EachLevelDoesItsShare) {
+  const std::string input = PurchaseOrder(
+      "BEG*0X*SA*PO-1*20240115~PER*BD*JANE*TE~PO1*1*10*EA*4.25*VP*W100~CTT*1*11~");
+  const std::vector<Records> expected = {
+      {},
+      {"4/1/1/1:17"},
+      {"4/1/1/1:17", "7/2/1/0:51"},
+      {"4/1/1/1:17", "5/4/1/0:44", "7/2/1/0:51"},
+  };
+  for (std::int32_t level = 1; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    const testing::Validated v = Validate(input, Level(level));
+    ASSERT_EQ(v.failure, "");
+    EXPECT_EQ(v.records, expected[static_cast<std::size_t>(level - 1)]) << ::testing::PrintToString(v.detailed);
+    EXPECT_EQ(v.result->DataCount(), 10);
+  }
+}
+
+TEST(X12Validator, TheErrorLimitStopsTheSegmentChecksAndTheStructurePass) {
+  auto options = Level(2);
+  options->MaxErrors = 1;
+  // BEG's value errors all stay; PO1's are never looked at; the missing
+  // trailers would be found by the structure pass.
+  const std::string input = std::string(testing::kIsa) + std::string(testing::kPoGs) +
+                            "ST*850*0001~BEG*0X*SA*PO-1*2024011~PO1*1*X~";
+  const testing::Validated v = Validate(input, options);
+  ASSERT_EQ(v.failure, "");
+  EXPECT_EQ(v.records, (Records{"4/1/1/1:17", "4/4/1/1:18", "4/4/1/1:14"}));
+  EXPECT_TRUE(v.reader->Validator()->Stop());
+  EXPECT_TRUE(v.result->StoppedAtLimit);
+  EXPECT_EQ(v.result->DataCount(), 5);
+}
+
+TEST(X12Validator, ACriticalParseErrorAbortsTheValidation) {
+  struct Unreachable : testing::FakeModelClient {
+    std::optional<std::string> GetFormat(const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&) override {
+      throw HttpRequestError("unreachable");
+    }
+  };
+  ReadOptions read;
+  read.ValidatorFactory = &X12Validator::Create;
+  const std::string input = PurchaseOrder("BEG*00*SA*PO-1*20240115~PO1*1*10~");
+  X12Reader reader(input, std::make_shared<Unreachable>(), OperationMode::Json | OperationMode::Validate, &read);
+  while (reader.Read()) {
+  }
+  ASSERT_EQ(reader.Errors().size(), 1u);
+  EXPECT_EQ(reader.Errors()[0].Code, 502);
+  try {
+    reader.Flush();
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Validation was aborted due to critical parsing errors.");
+  }
+}
+
+// A segment the model does not expect is a parse error: copied into the
+// result, and the structure pass still runs (the IEA counts two groups).
+// The validator is not handed the segment, so the positions after it lag
+// one behind the input.
+TEST(X12Validator, AParseErrorIsCopiedAndTheStructurePassRuns) {
+  const std::string input = std::string(testing::kIsa) + std::string(testing::kPoGs) +
+                            "ST*850*0001~BEG*00*SA*PO-1*20240115~ZZZ*1~PO1*1*10~SE*5*0001~GE*1*1~IEA*2*000000001~";
+  const testing::Validated v = Validate(input);
+  ASSERT_EQ(v.failure, "");
+  EXPECT_EQ(v.detailed, (Records{"5/0/0/0:102 ZZZ||-|-", "8/0/0/0:421 ||-|-"}));
+  EXPECT_EQ(v.result->DataCount(), 8);
+}
+
+}  // namespace
+}  // namespace x12

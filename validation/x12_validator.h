@@ -1,0 +1,88 @@
+// The validator a reader builds when a call asks for validation: it keeps
+// the envelope contexts as segments pass, checks every other segment's
+// elements against the model (and from level 3 feeds the balancing rules,
+// at level 4 evaluates the syntax rules), judges the HL hierarchy, sequence
+// numbers and balancing sums at each SE, and runs the structure pass at the
+// end of the input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/delimiter.h"
+#include "model/fset.h"
+#include "model/separators.h"
+#include "model/term_view.h"
+#include "translation/segment_validator.h"
+#include "validation/hl_context.h"
+#include "validation/seq_context.h"
+#include "validation/validate_options.h"
+#include "validation/validation_set.h"
+
+namespace x12 {
+
+class RuleContext;
+
+class X12Validator : public ISegmentValidator {
+ public:
+  // options may be null: the defaults.
+  X12Validator(const Separators& separators, std::shared_ptr<ValidateOptions> options);
+
+  // The factory a reader's options carry.
+  static std::unique_ptr<ISegmentValidator> Create(const Separators& separators,
+                                                   std::shared_ptr<ValidateOptions> options);
+
+  bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                        std::optional<std::string_view> messageKey, const SegmentTermFacts* facts) override;
+  void SetStop(bool stop) override { stop_ = stop; }
+  bool Stop() const override { return stop_; }
+  void Validate(const ParseSet& parseSet) override;
+  ValidationSet& Result() override { return result_; }
+  std::int32_t SnipLevel() const override { return options_->SnipLevel; }
+  const ValidateOptions& Options() const override { return *options_; }
+
+ private:
+  // Where an element error lies; indexes 0-based as the walk counts them.
+  struct Place {
+    std::int32_t segmentOrdinal;
+    std::int32_t position;
+    std::int32_t element;
+  };
+
+  void ValidateEnvelope(std::string_view tag, std::string_view segment, const Segment& definition,
+                        std::optional<std::string_view> messageKey, const FSet& model);
+  void ValidateOther(std::string_view segment, const Term& term, const Segment& definition, const FSet& model);
+  void ValidateSetEnd(const FSet& model);
+
+  void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition, const FSet& model);
+  void ValidateComposite(std::string_view value, const Term& term, const Place& at, const FSet& model);
+  void ValidateSingleComposite(std::string_view occurrence, const Term& term, const Place& at,
+                               std::int32_t repetition, const FSet& model);
+  void ValidateElement(std::string_view value, std::string_view previous, const Term& term, const Place& at,
+                       std::int32_t component, std::int32_t repetition, const FSet& model);
+  void ValidateSingleElement(std::string_view value, std::string_view previous, const Term& term, const Place& at,
+                             std::int32_t component, std::int32_t repetition, const FSet& model);
+
+  // An element-level record; element, component and repetition as written
+  // into it (1-based, 0 for none).
+  void AddElementError(const Place& at, std::int32_t elementOrdinal, std::int32_t elementIndex,
+                       std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
+                       std::optional<std::string_view> data, const FSet& model);
+
+  Separators separators_;
+  Delimiter element_;
+  std::optional<Delimiter> component_;
+  std::optional<Delimiter> repetition_;
+  std::shared_ptr<ValidateOptions> options_;
+  HlContextList hls_;
+  // Keyed by the trigger ordinal of the loop that bounds each count.
+  std::unordered_map<std::int32_t, SeqContext> seqs_;
+  ValidationSet result_;
+  std::int32_t position_ = 0;
+  bool stop_ = false;
+};
+
+}  // namespace x12
