@@ -184,6 +184,17 @@ class GoldenTest(RealisticTest):
                     self.assertEqual(result[1][-1][0], "ack")
                     self.assertEqual(ack_lines(self, result[1][-1][1]), golden(name + "." + kind).decode("utf-8"))
 
+    def test_other_separators_give_the_same_result_and_acknowledge_in_them(self):
+        # No value of the inputs holds | or >.
+        for name, _ in FAMILIES:
+            x12 = golden(name + ".x12").replace(b"*", b"|").replace(b":", b">").replace(b"~\n", b"~\r\n")
+            with self.subTest(name):
+                self.assertEqual(objects(self.validate(x12)), objects(golden(name + ".json")))
+                ack = self.acknowledgment(x12)
+                self.assertNotIn("*", ack)
+                self.assertEqual(ack_lines(self, ack, "|").replace("|", "*").replace(">", ":"),
+                                 golden(name + ".999").decode("utf-8"))
+
 
 # The acknowledgments of 850s do not parse back: the shared 999 and 997 are
 # models of health-care acknowledgments, whose AK101 and AK201 lists hold
