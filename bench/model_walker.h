@@ -36,7 +36,9 @@ inline const std::string kIsa =
     "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *240115*1030*^*00501*000000001*0*P*:~\n";
 
 struct WalkerOptions {
-  // Sets that validate cleanly at check level 2, not only parse.
+  // Sets that validate cleanly at check level 2, not only parse. Set
+  // throws for a model that admits none (one whose first HL must carry a
+  // parent ID, as the generated claim-like model's does).
   bool validates = false;
   // The most instances a repeating loop gets; 0: two, four in deeper loops.
   int maxInstances = 0;
@@ -63,7 +65,7 @@ class ModelWalker {
   std::string Set(std::uint32_t seed, int controlNumber) {
     if (!options_.validates) return Wrap(Parsing(seed, controlNumber), controlNumber);
     // Another seed walks other choices; a prime step keeps the seeds apart.
-    for (std::uint32_t attempt = 0; attempt < 200; ++attempt) {
+    for (std::uint32_t attempt = 0; attempt < 50; ++attempt) {
       std::vector<std::string> body = Parsing(seed + attempt * 7919u, controlNumber);
       if (Mended(body, controlNumber)) return Wrap(body, controlNumber);
     }
@@ -128,6 +130,7 @@ class ModelWalker {
   // earlier term of the same tag may take it), what lies over a maximum is
   // dropped. False when something else is reported: the caller walks again.
   bool Mended(std::vector<std::string>& body, int controlNumber) {
+    std::string previous;  // the last element error mended
     for (int round = 0; round < 50; ++round) {
       Checked checked = Check(body, controlNumber);
       if (!checked.parsed || checked.ordinals.size() != body.size()) return Fault("the numbered set does not parse");
@@ -138,12 +141,15 @@ class ModelWalker {
       const x12::ErrorSet& error = checked.errors.front();
       const std::int32_t at = error.Index - kBodyIndex;
       const bool element = error.Code >= 11 && error.Code <= 51;
-      if (at < 0 || static_cast<std::size_t>(at) >= body.size() || (!element && error.Code != 104 && error.Code != 105))
-        return Fault(std::to_string(error.Code) + " at " + std::to_string(error.Index) + " " + error.Tag + "/" +
-                     std::to_string(error.ElementIndex) + " " + error.Data.value_or("") + " in " +
-                     body[static_cast<std::size_t>(std::max(at, 0)) % body.size()] + " (" + error.Message + ")");
+      const bool inside = at >= 0 && static_cast<std::size_t>(at) < body.size();
+      const std::string what = std::to_string(error.Code) + " (" + error.Message + ") at " +
+                               std::to_string(error.Index) + ", element " + std::to_string(error.ElementIndex) +
+                               (inside ? " of " + body[static_cast<std::size_t>(at)] : std::string());
+      // An element error that a fresh segment brings back cannot be mended.
+      if (!inside || (!element && error.Code != 104 && error.Code != 105) || what == previous) return Fault(what);
       if (element) {
         body[static_cast<std::size_t>(at)] = Segment(model_->GetTerm(checked.ordinals[static_cast<std::size_t>(at)]));
+        previous = what;
         continue;
       }
       const auto first = body.begin() + at;

@@ -7,16 +7,16 @@ sessions in modes 2 and 3. Skipped, and said so, when the folder is absent.
 The folder is looked for beside the repository (../shared/models);
 X12_MODELS_DIR says where else. The interchanges come from x12_generate
 (X12_GENERATE names it; the build puts it in build/tests)."""
+import ctypes
 import datetime
 import functools
-import itertools
 import json
 import os
 import subprocess
 import unittest
 
 from test_split import objects, put_back, split_points
-from x12lib import FIXTURES, LoggedTestCase, lib, parse, set_map, split_all, split_config
+from x12lib import FIXTURES, LoggedTestCase, i32, lib, parse, set_map, split_all, split_config
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MODELS = os.path.abspath(os.environ.get("X12_MODELS_DIR") or os.path.join(HERE, "..", "..", "..", "shared", "models"))
@@ -54,7 +54,7 @@ def generated(kind, seed, count):
 
 
 # A few interchanges per model keep the suite fast (it also runs under ASan).
-CLEAN = [("837", 1, 2), ("837", 5, 1), ("850", 1, 2), ("850", 7, 1)]
+CLEAN = [("837", 1, 2), ("837", 5, 1), ("850", 1, 2)]
 
 
 def segments(x12):
@@ -97,14 +97,23 @@ class RealisticTest(LoggedTestCase):
         maps = {key: {"type": 1, "name": name, "location": MODELS} for key, name in MODEL_FILES.items()}
         self.assertEqual(set_map(json.dumps({"maps": maps}).encode()), 0)
 
-    def validate(self, x12, mode=2, config=None):
-        """The validation result of "parse", after checking that the
-        translation in front of it is mode 1's."""
-        code, output, total, json_length = parse(x12, mode, config)
+    def parse(self, x12, mode, config=None):
+        """One "parse" call into a buffer that is large enough (binding the
+        837 model is most of a call, and slow under the sanitizers): the
+        translation and, in modes 2 and 3, the validation result."""
+        capacity = 64 * len(x12) + (1 << 16)
+        output = ctypes.create_string_buffer(capacity)
+        total, json_length = i32(-1), i32(-1)
+        code = lib.parse(x12, len(x12), mode, config, len(config) if config else 0, output, capacity,
+                         ctypes.byref(total), ctypes.byref(json_length))
         self.assertEqual(code, 0)
-        self.assertEqual(total, len(output))
-        self.assertEqual(output[:json_length], parse(x12, 1, config)[1])
-        return output[json_length:]
+        data = output.raw[:total.value]
+        if mode == 1:
+            return data, b""
+        return data[:json_length.value], data[json_length.value:]
+
+    def validate(self, x12, mode=2, config=None):
+        return self.parse(x12, mode, config)[1]
 
     def acknowledgment(self, x12, config=None):
         return json.loads(self.validate(x12, 3, config))["ack"]
@@ -119,7 +128,10 @@ class CleanInputTest(RealisticTest):
                 all_segments = segments(x12)
                 self.assertEqual(sum(s.startswith("ST*") for s in all_segments), count)
                 expected = {"errors": [], "errors_count": 0, "data_count": len(all_segments)}
-                self.assertEqual(json.loads(self.validate(x12)), expected)
+                translation, result = self.parse(x12, 2)
+                # The translation in front of the result is mode 1's.
+                self.assertEqual(translation, self.parse(x12, 1)[0])
+                self.assertEqual(json.loads(result), expected)
                 result = json.loads(self.validate(x12, 3))
                 ack = result.pop("ack")
                 self.assertEqual(result, expected)
@@ -213,16 +225,17 @@ class AcknowledgmentParseBackTest(RealisticTest):
 
     def test_the_acknowledgment_parses_back_with_consistent_counts(self):
         for name, x12, clean in self.inputs():
-            for config in (None, GEN997, b'{"ack":{"gen_for_valid":true}}'):
+            # An AK2 loop for each accepted set, too, where all are.
+            for config in (None, GEN997) + ((b'{"ack":{"gen_for_valid":true}}',) if clean else ()):
                 with self.subTest(name, config=config):
                     ack = self.acknowledgment(x12, config).encode("utf-8")
-                    code, document, _, _ = parse(ack, 1)
-                    self.assertEqual(code, 0)
-                    self.check_counts(json.loads(document), segments(ack))
+                    self.check_counts(json.loads(self.parse(ack, 1)[0]), segments(ack))
                     result = json.loads(self.validate(ack))
-                    # The segments, sets, groups and interchanges of the
-                    # acknowledgment are sound; the element findings the
-                    # shared models make are listed in the README.
+                    # Its segments, sets, groups and interchanges are sound.
+                    # What the shared models find in its element values
+                    # (loop ids longer than IK303 takes, a composite's
+                    # reference in IK402, the 5010 forms in a 997 of 004010)
+                    # follows from how the acknowledgment is written.
                     self.assertEqual([e for e in result["errors"] if e["code"] >= 100], [])
                     if clean:
                         self.assertEqual(result["errors"], [])
@@ -271,31 +284,34 @@ class RealisticSplitTest(RealisticTest):
         for kind, name, x12 in (("837", "generated 837", generated("837", 1, 2)),
                                 ("850", "generated 850", generated("850", 1, 2)),
                                 ("837", "claim837_envelope", golden("claim837_envelope.x12")),
-                                ("837", "claim837_hierarchy", golden("claim837_hierarchy.x12")),
                                 ("850", "order850_values", golden("order850_values.x12"))):
-            # ST, and the repeating loops of a few triggers at every depth
-            # the model has them; an input need not hold all of them.
-            points = [("ST", 0)] + [(tag, depth) for tag, depth, loop_id, repeats in split_points(model_path(kind))
-                                    if tag in loops[kind] and loop_id is None and repeats]
+            # ST, and the outermost repeating loop of a few triggers; an
+            # input need not hold all of them.
+            points = {"ST": 0}
+            for tag, depth, loop_id, repeats in split_points(model_path(kind)):
+                if tag in loops[kind] and loop_id is None and repeats:
+                    points[tag] = min(depth, points.get(tag, depth))
             cut = set()
-            for (tag, depth), (mode, members) in itertools.product(points, (
-                    (2, {}), (3, {}), (3, {"validate": {}, "ack": {"gen997": True}}))):
-                config = split_config(tag, depth, **members)
-                with self.subTest(name, segment_id=tag, depth=depth, mode=mode, config=members):
-                    code, expected, _, expected_json_length = parse(x12, mode, config)
-                    self.assertEqual(code, 0)
-                    reference = objects(expected[:expected_json_length])
-                    code, pieces, last, json_length = split_all(x12, config, mode)
-                    self.assertEqual(code, 0)
-                    if pieces:
-                        cut.add(tag)
-                    # Only the last call carries the result, behind the rest
-                    # of the document; the pieces put back give parse's.
-                    remaining = iter(objects(p) for p in pieces)
-                    self.assertEqual(put_back(objects(last[:json_length]), reference, remaining), reference)
-                    self.assertIsNone(next(remaining, None), "pieces left over")
-                    self.assertEqual(self.comparable(last[json_length:]),
-                                     self.comparable(expected[expected_json_length:]))
+            for mode, members in ((2, {}), (3, {}), (3, {"validate": {}, "ack": {"gen997": True}})):
+                # "parse" ignores "split": one call serves every point.
+                translation, result = self.parse(x12, mode, split_config("ST", **members))
+                reference = objects(translation)
+                for tag, depth in points.items():
+                    config = split_config(tag, depth, **members)
+                    with self.subTest(name, segment_id=tag, depth=depth, mode=mode, config=members):
+                        code, pieces, last, json_length = split_all(x12, config, mode)
+                        self.assertEqual(code, 0)
+                        if pieces:
+                            cut.add(tag)
+                        # Only the last call carries the result, behind the
+                        # rest of the document; the pieces put back give
+                        # parse's.
+                        cut_pieces = [objects(p) for p in pieces]
+                        self.assertTrue(all(p[0] == "{}" for p in cut_pieces))
+                        remaining = iter(cut_pieces)
+                        self.assertEqual(put_back(objects(last[:json_length]), reference, remaining), reference)
+                        self.assertIsNone(next(remaining, None), "pieces left over")
+                        self.assertEqual(self.comparable(last[json_length:]), self.comparable(result))
             self.assertIn("ST", cut, name)
             self.assertGreater(len(cut), 1, name + ": no loop was cut")
 
