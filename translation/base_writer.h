@@ -52,6 +52,8 @@ class BaseWriter {
   std::size_t Position() const noexcept { return position_; }
 
  private:
+  // Write, appending the segment to out.
+  bool WriteSegment(std::string& out);
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
@@ -79,6 +81,7 @@ class BaseWriter {
   // the tokenizer's limit.
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
   std::string segment_;
+  std::string* out_ = &segment_;  // where the segment being written goes
 };
 
 }  // namespace x12

@@ -7,6 +7,7 @@
 
 #include "model/segment_helper.h"
 #include "model/unicode_text.h"
+#include "translation/output_limit.h"
 
 namespace x12 {
 namespace {
@@ -50,6 +51,11 @@ JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter)
       _writer(_buffer),
       _splitter(std::move(splitter)) {
   _splitAtSt = _splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST";
+  // The document and every piece stop at the output limit while they are written.
+  const std::size_t limit = OutputLimit();
+  _buffer.LimitTo(limit);
+  _pieceBuffer.LimitTo(limit);
+  _resultBuffer.LimitTo(limit);
   _elementByte = ByteOf(_elementDelimiter);
   _componentByte = ByteOf(_componentDelimiter);
   _repetitionByte = ByteOf(_repetitionDelimiter);

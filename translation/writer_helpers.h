@@ -14,6 +14,13 @@ struct WriterHelpers {
   // The 32-bit integer after the first "_" (white space around it and a
   // leading sign allowed); JsonError "Invalid element " + name otherwise.
   static std::int32_t GetElementPosition(std::string_view name);
+
+  // Element and component positions run from 1 to this, far beyond any X12
+  // segment: a member name cannot make the writer append more separators.
+  static constexpr std::int32_t kMaxElementPosition = 9999;
+  // GetElementPosition, refusing a position outside 1..kMaxElementPosition
+  // with a JsonError that names the member.
+  static std::int32_t GetCheckedPosition(std::string_view name);
 };
 
 }  // namespace x12
