@@ -156,9 +156,11 @@ class HostilePositionTest(unittest.TestCase):
     DOCUMENTS = [
         ("huge_position.json", "B_1000000000"),
         ("negative_position.json", "A_-1000000000"),
-        # Fuzzed: every segment holds a huge position; the document only
-        # fails at its last member.
+        # Every segment holds a huge position; the document only fails at
+        # its last member.
         ("late_failure.json", "A_999999999"),
+        # Found by the build fuzz target: a position of two billion in the ISA.
+        ("fuzzed_position.json", "A_2111111111"),
     ]
     # A few MB of the allocator's own; a separator per position would be a GB.
     FLAT_KB = 64 * 1024
