@@ -193,7 +193,8 @@ std::string BaseWriter::WriteToEnd(std::optional<std::string_view> postfix) {
       break;
     }
     const std::string_view written = std::string_view(result).substr(start);
-    result.erase(start, written.size() - text::TrimStartWhiteSpace(written).size());
+    const std::size_t blanks = written.size() - text::TrimStartWhiteSpace(written).size();
+    if (blanks != 0) result.erase(start, blanks);
     if (!withPostfix) continue;
     if (postfix->size() > kMaxTextBytes - result.size())
       throw std::length_error("The X12 text would be longer than 2147483647 bytes");

@@ -36,12 +36,9 @@ std::int32_t WriterHelpers::GetElementPosition(std::string_view name) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::int32_t WriterHelpers::GetCheckedPosition(std::string_view name) {
-  const std::int32_t position = GetElementPosition(name);
-  if (position < 1 || position > kMaxElementPosition)
-    throw JsonError("Element position out of range in " + std::string(name) + ": positions run from 1 to " +
-                    std::to_string(kMaxElementPosition));
-  return position;
+void WriterHelpers::RefusePosition(std::string_view name) {
+  throw JsonError("Element position out of range in " + std::string(name) + ": positions run from 1 to " +
+                  std::to_string(kMaxElementPosition));
 }
 
 }  // namespace x12

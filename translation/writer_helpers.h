@@ -20,7 +20,15 @@ struct WriterHelpers {
   static constexpr std::int32_t kMaxElementPosition = 9999;
   // GetElementPosition, refusing a position outside 1..kMaxElementPosition
   // with a JsonError that names the member.
-  static std::int32_t GetCheckedPosition(std::string_view name);
+  static std::int32_t GetCheckedPosition(std::string_view name) {
+    const std::int32_t position = GetElementPosition(name);
+    if (position < 1 || position > kMaxElementPosition) [[unlikely]]
+      RefusePosition(name);
+    return position;
+  }
+
+ private:
+  [[noreturn]] static void RefusePosition(std::string_view name);
 };
 
 }  // namespace x12
