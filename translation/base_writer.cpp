@@ -1,5 +1,6 @@
 #include "translation/base_writer.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -47,6 +48,14 @@ char32_t BaseWriter::ComponentSeparator() const {
 void BaseWriter::CheckLength(std::size_t extra) const {
   if (extra > kMaxTextBytes - out_->size())
     throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+}
+
+void BaseWriter::GrowFor(std::size_t extra) {
+  // Room for what follows the value too: a long value is then copied once
+  // as the text grows, not once more when the terminator behind it comes.
+  constexpr std::size_t kFollowing = 256;
+  std::string& out = *out_;
+  out.reserve(std::max(out.size() + extra + kFollowing, 2 * out.capacity()));
 }
 
 void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
@@ -135,6 +144,7 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
   }
   separatorWritten_ = false;
   CheckLength(reader.RawValue().size());
+  MakeRoom(reader.RawValue().size());
   reader.AppendString(*out_);
 }
 

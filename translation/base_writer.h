@@ -62,6 +62,12 @@ class BaseWriter {
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
   void CheckLength(std::size_t extra) const;
+  // Room for a value of extra bytes and a little more.
+  void MakeRoom(std::size_t extra) {
+    if (out_->capacity() - out_->size() < extra) [[unlikely]]
+      GrowFor(extra);
+  }
+  void GrowFor(std::size_t extra);
 
   std::string_view input_;
   std::size_t position_ = 0;  // where the last finished segment ended

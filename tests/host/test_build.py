@@ -198,5 +198,24 @@ class HostilePositionTest(unittest.TestCase):
                 self.assertLess(growth, self.FLAT_KB)
 
 
+class LongSegmentTest(unittest.TestCase):
+    def test_the_text_of_a_long_segment_is_held_once_while_writing(self):
+        # One element of 64 MB: "build" writes it straight into its text,
+        # not into a segment first and then into the text, and makes room
+        # for what follows it, so that the text is not copied to grow again.
+        size = 64 * 1024 * 1024
+        prepare = """
+            from test_build import document
+            text = document(body=b',"MSG":{"A_1":"' + b"x" * %d + b'"}')
+        """ % size
+        source = """
+            length = i32(-1)
+            result = [lib.build(text, len(text), None, None, 0, ctypes.byref(length)), length.value]
+        """
+        (code, length), growth = peak_growth_kb(source, prepare)
+        self.assertEqual((code, length), (1, len(ISA_X12) + len(b"MSG*~") + size))
+        self.assertLess(growth * 1024, size * 3 // 2)
+
+
 if __name__ == "__main__":
     unittest.main()

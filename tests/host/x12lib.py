@@ -195,12 +195,13 @@ def parse(x12, mode=1, config=None):
     return code, buffer.raw, total.value, json_length.value
 
 
-def peak_growth_kb(source):
+def peak_growth_kb(source, prepare=""):
     """Runs `source` in a child process of its own that has loaded the
     library (`lib` and the helpers of this module are at hand) and returns
     (the value the source left in `result`, how far the child's peak resident
-    memory rose above what it held before the source ran, in kB). A child
-    of its own, so that no earlier peak of the tests hides this one."""
+    memory rose above what it held before the source ran, in kB). `prepare`
+    runs first, outside the measure. A child of its own, so that no earlier
+    peak of the tests hides this one."""
     child = textwrap.dedent("""
         import json, sys
         sys.path.insert(0, {here!r})
@@ -212,6 +213,7 @@ def peak_growth_kb(source):
                     if line.startswith(field + ":"):
                         return int(line.split()[1])
 
+        exec({prepare!r})
         try:
             with open("/proc/self/clear_refs", "w") as f:
                 f.write("5")  # the peak starts again from what is in use
@@ -221,7 +223,8 @@ def peak_growth_kb(source):
         result = None
         exec({source!r})
         print(json.dumps([result, kb("VmHWM") - before]))
-    """).format(here=os.path.dirname(os.path.abspath(__file__)), source=textwrap.dedent(source))
+    """).format(here=os.path.dirname(os.path.abspath(__file__)), source=textwrap.dedent(source),
+                prepare=textwrap.dedent(prepare))
     done = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, env=os.environ,
                           timeout=600)
     if done.returncode != 0:
