@@ -52,7 +52,7 @@ class BaseWriter {
   std::size_t Position() const noexcept { return position_; }
 
  private:
-  // Write, appending the segment to out.
+  // Write, with the segment appended to out instead of held on its own.
   bool WriteSegment(std::string& out);
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);

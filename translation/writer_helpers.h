@@ -16,7 +16,7 @@ struct WriterHelpers {
   static std::int32_t GetElementPosition(std::string_view name);
 
   // Element and component positions run from 1 to this, far beyond any X12
-  // segment: a member name cannot make the writer append more separators.
+  // segment, so that one member name adds at most this many separators.
   static constexpr std::int32_t kMaxElementPosition = 9999;
   // GetElementPosition, refusing a position outside 1..kMaxElementPosition
   // with a JsonError that names the member.
