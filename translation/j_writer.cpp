@@ -86,6 +86,11 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   const Term* p = plan ? plan->p : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
   const Term* g = plan ? plan->g : p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
   const Segment& definition = plan ? *plan->definition : model.GetSegment(t.Id);
+  if (plan == nullptr) {
+    CheckOrdinal(ordinal, t);
+    if (p != nullptr) CheckOrdinal(t.PId, *p);
+    if (g != nullptr) CheckOrdinal(p->PId, *g);
+  }
   const std::string_view tag = definition.Tag;
 
   SplitAction action = SplitAction::None;

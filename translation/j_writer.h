@@ -133,6 +133,7 @@ class JWriter {
   void CloseObjectAt(std::size_t level);
   void CloseArrayAt(std::size_t level);
   void CheckLevel(const Term& term);
+  static void CheckOrdinal(std::int32_t key, const Term& term);
 
   // Members of segments and composites.
   void AddSegmentElements(std::string_view segment, const Segment& definition);

@@ -64,13 +64,17 @@ const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal) {
 }
 
 // Makes the lookups WriteX12 makes; where one of them would fail, or the
-// levels are out of range, there is no plan and the general path fails.
+// levels or ordinals are out of order, there is no plan and the general
+// path fails.
 bool JWriter::LearnPlan(std::int32_t ordinal, SegmentTermPlan& plan) {
   const FSet& model = *_model;
   plan.t = model.Terms.Find(ordinal);
   if (plan.t == nullptr) return false;
   if (plan.t->PId > 0 && (plan.p = model.Terms.Find(plan.t->PId)) == nullptr) return false;
   if (plan.p != nullptr && plan.p->PId > 0 && (plan.g = model.Terms.Find(plan.p->PId)) == nullptr) return false;
+  if (plan.t->O != ordinal || (plan.p != nullptr && plan.p->O != plan.t->PId) ||
+      (plan.g != nullptr && plan.g->O != plan.p->PId))
+    return false;
   const std::int32_t id = plan.t->Id;
   plan.definition = model.Segments.Find(id);
   if (plan.definition == nullptr) return false;
