@@ -9,6 +9,7 @@
 
 #include "interface/process_state.h"
 #include "split_calls.h"
+#include "translation/byte_buffer.h"
 #include "translation/output_limit.h"
 #include "translation/x12_reader.h"
 #include "x12.h"
