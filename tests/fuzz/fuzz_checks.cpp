@@ -27,12 +27,14 @@ RunMode RunMode::From(std::uint8_t byte) {
   RunMode m;
   m.mode = 1 + byte % 3;
   m.level = 1 + (byte / 3) % 4;
+  m.oneError = (byte / 12) % 2 == 1;
   return m;
 }
 
 std::string RunMode::Config(std::string_view members) const {
   std::string validate;
-  if (mode != 1) validate = R"("validate":{"snip_level":)" + std::to_string(level) + "}";
+  if (mode != 1)
+    validate = R"("validate":{"snip_level":)" + std::to_string(level) + (oneError ? R"(,"max_errors":1)" : "") + "}";
   if (validate.empty() && members.empty()) return "";
   return "{" + validate + (validate.empty() || members.empty() ? "" : ",") + std::string(members) + "}";
 }
@@ -70,6 +72,29 @@ void ExpectJson(std::string_view text, char open, const char* what) {
          std::string(what) + " is not well-formed JSON: " + simdjson::error_message(error));
 }
 
+void ExpectValidationResult(std::string_view text, RunMode mode) {
+  ExpectJson(text, '{', "the validation result");
+  static simdjson::dom::parser parser;
+  simdjson::dom::object result;
+  Expect(parser.parse(text.data(), text.size()).get(result) == simdjson::SUCCESS, "the validation result");
+  simdjson::dom::array errors;
+  Expect(result["errors"].get(errors) == simdjson::SUCCESS, "no \"errors\" array");
+  for (simdjson::dom::element error : errors) {
+    for (const char* member : {"index", "element_index", "composite_index", "repetition_index", "code"})
+      Expect(error[member].is_int64(), std::string("an error without its ") + member);
+    const simdjson::simdjson_result<simdjson::dom::element> message = error["message"];
+    Expect(message.error() == simdjson::NO_SUCH_FIELD || message.is_string(), "a message that is no string");
+  }
+  std::int64_t count = -1, data = -1;
+  Expect(result["errors_count"].get(count) == simdjson::SUCCESS && count == static_cast<std::int64_t>(errors.size()),
+         "\"errors_count\" is not the number of errors");
+  Expect(result["data_count"].get(data) == simdjson::SUCCESS && data >= 0, "no \"data_count\"");
+  std::string_view ack;
+  const bool hasAck = result["ack"].get(ack) == simdjson::SUCCESS;
+  Expect(hasAck == (mode.mode == 3), "\"ack\" in mode " + std::to_string(mode.mode));
+  Expect(ack.empty() || ack.substr(0, 3) == "ISA", "an acknowledgment that is no interchange");
+}
+
 void ExpectKnownCode(std::int32_t code, const char* what) {
   char* text = get_error(code);
   Expect(text != nullptr, "get_error returned nothing");
@@ -85,7 +110,9 @@ ParseOutcome CheckedParse(std::string_view x12, RunMode mode, std::string_view c
       parse(Bytes(x12), Length(x12), mode.mode, settings, Length(config), nullptr, 0, &total, &jsonLength);
   ExpectKnownCode(code, "parse");
   Expect(code != 0, "parse succeeded without an output buffer");
-  if (code != 1) return {code, {}};
+  // Every reader validates in modes 2 and 3, and its result is always written.
+  Expect(code != 618 && code != 619, "parse gave " + std::to_string(code));
+  if (code != 1) return {code, {}, {}};
   Expect(total > 0, "parse asked for a buffer of " + std::to_string(total) + " bytes");
   if (mode.mode == 1)
     Expect(jsonLength == 0, "mode 1 gave a json_length");
@@ -101,10 +128,12 @@ ParseOutcome CheckedParse(std::string_view x12, RunMode mode, std::string_view c
   const std::size_t size = static_cast<std::size_t>(mode.mode == 1 ? total : jsonLength);
   std::string json(reinterpret_cast<const char*>(output.data()), size);
   ExpectJson(json, '[', "the translation JSON");
-  return {0, std::move(json)};
+  std::string result(reinterpret_cast<const char*>(output.data()) + size, output.size() - size);
+  if (mode.mode != 1) ExpectValidationResult(result, mode);
+  return {0, std::move(json), std::move(result)};
 }
 
-std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view config) {
+std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view config, std::string* result) {
   const std::int32_t started = start_split(Bytes(x12), Length(x12), mode.mode, Bytes(config), Length(config));
   ExpectKnownCode(started, "start_split");
   if (started != 0) return started;
@@ -113,6 +142,7 @@ std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view c
     std::uint8_t done = 7;
     const std::int32_t code = split(&length, &jsonLength, &done);
     ExpectKnownCode(code, "split");
+    Expect(code != 618 && code != 619, "split gave " + std::to_string(code));
     if (code != 0) return code;
     Expect(done <= 1, "split wrote a done flag other than 0 and 1");
     Expect(length > 0, "split handed out an empty part");
@@ -129,6 +159,10 @@ std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view c
     const std::size_t size = static_cast<std::size_t>(mode.mode == 1 ? length : jsonLength);
     Expect(size <= text.size(), "json_length beyond the last part");
     ExpectJson(text.substr(0, size), '[', "the rest of the document");
+    if (mode.mode != 1) {
+      ExpectValidationResult(text.substr(size), mode);
+      if (result != nullptr) result->assign(text.substr(size));
+    }
     std::int32_t l = 0, j = 0;
     Expect(split(&l, &j, &done) == 623, "the session lives on after its last part");
     return 0;

@@ -35,10 +35,11 @@ class Input {
 
 // How "parse" or a split session runs: the mode (1 translate, 2 validate,
 // 3 acknowledge) and, from mode 2 on, the check level of the "validate"
-// object, both from one byte.
+// object and whether its error limit is 1, all from one byte.
 struct RunMode {
   std::int32_t mode = 1;
   std::int32_t level = 2;
+  bool oneError = false;
   static RunMode From(std::uint8_t byte);
   // A configuration JSON object with the "validate" object of the mode
   // (none in mode 1) and the given members; "" when it would be empty.
@@ -52,6 +53,10 @@ std::string ReadFile(const std::string& path);
 
 // Aborts unless text is one well-formed JSON value whose first byte is open.
 void ExpectJson(std::string_view text, char open, const char* what);
+// Aborts unless text is a validation result of the mode: "errors" (each
+// with its numbers, and a message when it has one), "errors_count" its
+// length, "data_count", and "ack" (empty, or an interchange) in mode 3 only.
+void ExpectValidationResult(std::string_view text, RunMode mode);
 // Aborts unless the code has a text of its own in the catalogue.
 void ExpectKnownCode(std::int32_t code, const char* what);
 
@@ -61,14 +66,17 @@ void ExpectKnownCode(std::int32_t code, const char* what);
 // well-formed. Returns the code of the first call (0 after both succeed).
 struct ParseOutcome {
   std::int32_t code = 0;
-  std::string json;  // the translation JSON on success
+  std::string json;    // the translation JSON on success
+  std::string result;  // the validation result behind it, in modes 2 and 3
 };
 ParseOutcome CheckedParse(std::string_view x12, RunMode mode, std::string_view config);
 
 // A split session over x12 with the configuration, run to its end or to its
 // first failure; every piece and the last part must be well-formed JSON and
-// fetched with their exact lengths. Returns the code that ended it.
-std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view config);
+// fetched with their exact lengths. Returns the code that ended it; result
+// receives the validation result of the last part in modes 2 and 3.
+std::int32_t CheckedSplit(std::string_view x12, RunMode mode, std::string_view config,
+                          std::string* result = nullptr);
 
 // "build" called as a host calls it, checked as CheckedParse checks "parse".
 struct BuildOutcome {

@@ -40,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   splitter += "}";
 
   const std::string_view x12 = input.Rest();
-  const std::int32_t code = CheckedSplit(x12, mode, mode.Config(splitter));
+  std::string result;
+  const std::int32_t code = CheckedSplit(x12, mode, mode.Config(splitter), &result);
   const ParseOutcome parsed = CheckedParse(x12, mode, mode.Config());
   Expect(code == parsed.code,
          "split ended with " + std::to_string(code) + ", parse with " + std::to_string(parsed.code));
+  // The same validation; an acknowledgment may carry another minute.
+  if (code == 0 && mode.mode == 2) Expect(result == parsed.result, "split validated otherwise than parse");
   return 0;
 }
