@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string result;
   const std::int32_t code = CheckedSplit(x12, mode, mode.Config(splitter), &result);
   const ParseOutcome parsed = CheckedParse(x12, mode, mode.Config());
-  Expect(code == parsed.code,
+  // Validating, "parse" flushes before it reports, and a critical error
+  // anywhere aborts the validation there (501); a session reports the first
+  // error it recorded.
+  Expect(code == parsed.code || (mode.mode != 1 && parsed.code == 501),
          "split ended with " + std::to_string(code) + ", parse with " + std::to_string(parsed.code));
   // The same validation; an acknowledgment may carry another minute.
   if (code == 0 && mode.mode == 2) Expect(result == parsed.result, "split validated otherwise than parse");

@@ -71,6 +71,18 @@ class ParseValidationTest(LoggedTestCase):
         self.assertEqual(self.logged()[-1], "Validation was aborted due to critical parsing errors.")
 
 
+class CriticalFailureTest(LoggedTestCase):
+    def test_a_failure_of_the_validator_aborts_parse_while_a_session_reports_its_first_error(self):
+        # ZZZ is not expected (102); the second group's GS has no version,
+        # which the validator cannot open a group without (recorded as 501).
+        x12 = (ISA + GS + b"ST*850*0001~BEG*00*SA*PO-1*20240115~ZZZ*1~PO1*1*1~SE*5*0001~GE*1*1~"
+               b"GS*PO*SENDER*RECEIVER*20240115*1030*2*X~GE*0*2~IEA*2*000000001~")
+        self.assertEqual(parse(x12, 1)[0], 102)
+        self.assertEqual(parse(x12, 2)[:2], (501, None))
+        self.assertEqual(self.logged()[-1], "Validation was aborted due to critical parsing errors.")
+        self.assertEqual(split_all(x12, split_config("ST"), 2)[0], 102)
+
+
 class SplitValidationTest(LoggedTestCase):
     def test_the_last_call_carries_the_validation_result_behind_the_rest(self):
         for name in ("po850_then_claim837", "po850_two_interchanges"):
