@@ -1,0 +1,80 @@
+// The large claim input that the "parse" benchmarks share: transaction sets
+// generated from the realistic 837 model when the shared models folder is
+// there (X12_MODELS_DIR overrides where it is looked for), else from the
+// generated claim-like model, repeated to tens of MB, with the map installed
+// that finds the model.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "claim_model.h"
+#include "model_walker.h"
+#include "x12.h"
+
+namespace bench {
+
+struct ClaimInput {
+  std::string description;
+  std::string modelJson;
+  std::string large;  // at least the size asked for
+  std::string small;  // one transaction set
+  std::filesystem::path scratch;  // holds a generated model file; removed by the caller
+
+  // Builds the input and installs its map; aborts when the map is refused.
+  static ClaimInput Make(std::size_t largeBytes) {
+    ClaimInput s;
+    std::filesystem::path folder = SharedModelsDir();
+    std::string file = "837.5010.X222.A1.json";
+    s.modelJson = ReadFile(folder / file);
+    std::string version = "005010X222A1";
+    if (!s.modelJson.empty()) {
+      s.description = "realistic model " + (folder / file).string();
+    } else {
+      s.modelJson = ClaimModel::Json();
+      char dir[] = "/tmp/x12_parse_bench_XXXXXX";
+      if (!::mkdtemp(dir)) std::abort();
+      s.scratch = dir;
+      folder = s.scratch;
+      file = "claim.json";
+      std::ofstream(folder / file, std::ios::binary) << s.modelJson;
+      version = ClaimModel::kVersion;
+      s.description = "generated claim-like model (" + (folder / file).string() + ")";
+    }
+    const std::string map = R"({"maps":{"837:)" + version + R"(":{"type":1,"name":")" + file +
+                            R"(","location":")" + folder.string() + R"("}}})";
+    if (set_map(reinterpret_cast<const std::uint8_t*>(map.data()), static_cast<std::int32_t>(map.size())) != 0)
+      std::abort();
+
+    ModelWalker walker(s.modelJson, "837", version);
+    std::vector<std::string> sets;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
+    const std::string head = kIsa + walker.Gs();
+    const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
+    s.small = head + walker.Set(99, 1) + tail;
+    s.large = head;
+    for (std::size_t n = 0; s.large.size() < largeBytes; ++n) s.large += sets[n % sets.size()];
+    s.large += tail;
+    return s;
+  }
+
+ private:
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+  }
+
+  static std::filesystem::path SharedModelsDir() {
+    if (const char* dir = std::getenv("X12_MODELS_DIR")) return dir;
+    return X12_SHARED_MODELS_DIR;
+  }
+};
+
+}  // namespace bench
