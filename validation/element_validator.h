@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/code_list_index.h"
 #include "model/definitions.h"
+#include "model/term_view.h"
 #include "translation/result_codes.h"
 #include "validation/validate_options.h"
 
@@ -29,6 +31,14 @@ struct ElementValidator {
                                   const ValidateOptions& options) noexcept;
   static std::int32_t ValidateLength(std::string_view value, std::string_view type, std::int32_t min,
                                      std::int32_t max, const ValidateOptions& options) noexcept;
+
+  // The same checks as sorted out once per element term (TermView): the
+  // type check with the term's indexed code list, the length check by its
+  // rule.
+  static std::int32_t ValidateX12Type(std::string_view value, ValueCheck check, const ValidateOptions& options,
+                                      const CodeListIndex* codes);
+  static std::int32_t ValidateLength(std::string_view value, LengthRule rule, std::int32_t min, std::int32_t max,
+                                     const ValidateOptions& options) noexcept;
 
   // The same checks given the model's element definition, of which they
   // read T (the type text; empty checks nothing), Min and Max.

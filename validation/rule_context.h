@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "model/fset.h"
-#include "validation/int32_text.h"
+#include "model/int32_text.h"
 
 namespace x12 {
 
