@@ -34,6 +34,11 @@ std::span<const ElementTermFacts> ElementFactsTable::Learn(const FSet& model, co
   }
   // One block: the children, then the components of each composite.
   auto& block = lists_.emplace_back(std::make_unique<ElementTermFacts[]>(size));
+  for (std::size_t i = children.size(); i-- > 0;) {
+    const x12::Term* term = children[i].Term;
+    children[i].QuietFromHere = term != nullptr && term->T == TermType::Element && term->U != u'M' &&
+                                (i + 1 == children.size() || children[i + 1].QuietFromHere);
+  }
   std::size_t next = children.size();
   for (std::size_t i = 0; i < children.size(); ++i) {
     ElementTermFacts& child = block[i] = children[i];

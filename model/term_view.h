@@ -50,6 +50,9 @@ struct ElementTermFacts {
   // Of a composite term whose definition was found; a component is never
   // walked as a composite, so components have none.
   std::span<const ElementTermFacts> Components;
+  // Of a segment's child: this one and every child after it are optional
+  // simple elements, so that none of them has anything to say when absent.
+  bool QuietFromHere = false;
 };
 
 struct SegmentTermFacts {

@@ -30,20 +30,6 @@ std::int32_t ElementValidator::ValidateX12Type(std::string_view value, std::stri
   return ValidateX12Type(value, check, options, nullptr);
 }
 
-std::int32_t ElementValidator::ValidateX12Type(std::string_view value, ValueCheck check,
-                                               const ValidateOptions& options, const CodeListIndex* codes) {
-  switch (check) {
-    case ValueCheck::Numeric: return ValidateX12N(value, options);
-    case ValueCheck::Identifier: return codes == nullptr || codes->Contains(value) ? 0 : codes::kInvalidCode;
-    case ValueCheck::Alphanumeric: return ValidateAN(value, options);
-    case ValueCheck::Decimal: return ValidateR(value, options);
-    case ValueCheck::Date: return ValidateDate(value, options);
-    case ValueCheck::Time: return ValidateTime(value, options);
-    case ValueCheck::None: break;
-  }
-  return 0;
-}
-
 std::int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOptions&) noexcept {
   if (value.empty()) return 0;
   std::size_t ascii = value.front() == '-' ? 1 : 0;
@@ -67,6 +53,18 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
   // An empty repetition of a decimal element is no malformed number.
   if (value.empty()) return 0;
   const char32_t mark = options.DecimalMark;
+  if (mark < 0x80 && mark != U'-' && !IsAsciiDigit(static_cast<char>(mark))) {
+    // ASCII digits, a leading '-' and one mark, byte by byte; anything else
+    // is judged below.
+    std::size_t i = value.front() == '-' ? 1 : 0;
+    int marks = 0;
+    for (; i < value.size(); ++i) {
+      const char c = value[i];
+      if (IsAsciiDigit(c)) continue;
+      if (c != static_cast<char>(mark) || ++marks > 1) break;
+    }
+    if (i == value.size()) return 0;
+  }
   std::size_t pos = 0;
   char32_t cp = text::DecodeUtf8(value, pos);
   if (!IsDigit(cp) && cp != U'-' && cp != mark) return codes::kInvalidDecimal;
@@ -131,9 +129,8 @@ std::int32_t ElementValidator::ValidateLength(std::string_view value, std::strin
   return ValidateLength(value, LengthRuleOf(type), min, max, options);
 }
 
-std::int32_t ElementValidator::ValidateLength(std::string_view value, LengthRule rule, std::int32_t min,
-                                              std::int32_t max, const ValidateOptions& options) noexcept {
-  if (min == 0 && max == 0) return 0;
+std::int32_t ElementValidator::CountedLength(std::string_view value, LengthRule rule, std::int32_t min,
+                                             std::int32_t max, const ValidateOptions& options) noexcept {
   const bool decimal = rule == LengthRule::Decimal;
   std::int64_t length = static_cast<std::int64_t>(Units(value));
   if (rule != LengthRule::Characters) {

@@ -161,15 +161,21 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     rules = &segmentRules_.emplace(&definition.Rules, s, position_);
   const bool balancing = options_->SnipLevel > 2 && !model.Rules.empty();
 
+  // Past the last value, optional simple elements have nothing to say,
+  // unless rules are to hear of them.
+  const bool quietTail = rules == nullptr && !balancing;
+  const std::size_t values = scan_.Pieces() - 1;
   std::string_view previous;
   for (std::int32_t i = 0; i < children; ++i) {
     const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+    if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
     const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
     const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
     if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, facts.Ordinal, value});
     const Place at{s, position_, i};
     if (child.T == TermType::Element) {
-      ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
+      if (!value.empty() || IsMandatory(child))
+        ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
     } else if (child.T == TermType::Composite) {
       ValidateComposite(value, facts, child, at, model);
     } else {
@@ -275,7 +281,8 @@ void X12Validator::ValidateSingleElement(std::string_view value, std::string_vie
                       model);
   };
   record(ElementValidator::ValidateX12Type(value, facts.Check, *options_, facts.Codes));
-  record(ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_));
+  // Every value lies inside the segment the scan looked at.
+  record(ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
   if (facts.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
 }
 
