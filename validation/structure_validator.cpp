@@ -239,13 +239,12 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
 void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
                                  std::int32_t missingAt) {
   const Group& group = model_->GetLoop(term.Id);
-  starts_ = model_->GetSearchOrdinals(group.S);
-  startSet_.assign(starts_.begin(), starts_.end());
-  SortUnique(startSet_);
-  if (frame.Begin >= frame.End || handedWhole || !Contains(startSet_, segments_[frame.Begin].Ordinal)) {
+  starts_ = &StartsOf(group);
+  const std::vector<std::int32_t>& startSet = starts_->Sorted;
+  if (frame.Begin >= frame.End || handedWhole || !Contains(startSet, segments_[frame.Begin].Ordinal)) {
     if (term.U != u'M') return;
-    if (starts_.empty()) throw std::runtime_error("Group is empty for id = " + std::to_string(term.Id));
-    set_.AddError(starts_.front(), missingAt, codes::kMandatorySegmentMissing, *model_);
+    if (starts_->InOrder.empty()) throw std::runtime_error("Group is empty for id = " + std::to_string(term.Id));
+    set_.AddError(starts_->InOrder.front(), missingAt, codes::kMandatorySegmentMissing, *model_);
     return;
   }
   const std::size_t begin = frame.Begin;
@@ -260,7 +259,7 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
   std::int32_t previous = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const std::int32_t s = segments_[i].Ordinal;
-    if (!Contains(startSet_, s)) continue;
+    if (!Contains(startSet, s)) continue;
     if (i != begin && s != previous && seen_.contains(s)) {
       PushOccurrence(group.S, start, i);
       ++occurrences;
@@ -279,19 +278,54 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
 }
 
 std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool& handedWhole) {
-  following_ = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
-  SortUnique(following_);
+  const std::vector<std::int32_t>& following = Following(frame, child);
   // The front is the term's own start; the extent runs to the next start of
   // a later term. Each segment is looked at once per frame.
   std::size_t i = frame.Begin + 1;
-  if (!following_.empty())
-    while (i < frame.End && !Contains(following_, segments_[i].Ordinal)) ++i;
-  if (following_.empty() || i == frame.End) {
+  if (!following.empty())
+    while (i < frame.End && !Contains(following, segments_[i].Ordinal)) ++i;
+  if (following.empty() || i == frame.End) {
     handedWhole = true;
     return frame.End;
   }
   frame.Begin = i;
   return i;
+}
+
+const std::vector<std::int32_t>& StructureValidator::Following(const Frame& frame, std::size_t child) {
+  const auto learn = [&](std::vector<std::int32_t>& following) {
+    following = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
+    SortUnique(following);
+  };
+  if (frame.Reordered) {
+    learn(reorderedFollowing_);
+    return reorderedFollowing_;
+  }
+  const auto [it, added] = following_.try_emplace(frame.Children.data() + child);
+  if (added) {
+    try {
+      learn(it->second);
+    } catch (...) {
+      following_.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
+const StructureValidator::GroupStarts& StructureValidator::StartsOf(const Group& group) {
+  const auto [it, added] = groupStarts_.try_emplace(group.S.data());
+  if (added) {
+    try {
+      it->second.InOrder = model_->GetSearchOrdinals(group.S);
+    } catch (...) {
+      groupStarts_.erase(it);
+      throw;
+    }
+    it->second.Sorted = it->second.InOrder;
+    SortUnique(it->second.Sorted);
+  }
+  return it->second;
 }
 
 void StructureValidator::Push(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
@@ -316,8 +350,9 @@ bool StructureValidator::PushSingle(std::span<const std::int32_t> children, std:
 
 void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, std::size_t begin, std::size_t end) {
   std::vector<std::int32_t>& sorted = sorted_.emplace_back();
-  if (SegmentHelper::SortAllSequence(starts_, members, seenOrder_, sorted)) {
+  if (SegmentHelper::SortAllSequence(starts_->InOrder, members, seenOrder_, sorted)) {
     Push(sorted, begin, end);  // the list stays where it is while sorted_ grows
+    stack_.back().Reordered = true;
   } else {
     sorted_.pop_back();
     Push(members, begin, end);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,6 +44,12 @@ class StructureValidator {
     std::size_t Repeats = 0;
     bool Instances = false;
     std::int32_t Trigger = 0;  // of the loop, for Instances
+    bool Reordered = false;    // Children is one of sorted_, not a list of the model
+  };
+  // An unordered group's member starts: in member order, and sorted.
+  struct GroupStarts {
+    std::vector<std::int32_t> InOrder;
+    std::vector<std::int32_t> Sorted;
   };
 
   // The last instance of an Instances frame, the others left on the stack.
@@ -78,9 +85,15 @@ class StructureValidator {
   std::size_t poppedBegin_ = 0;
   std::size_t poppedEnd_ = 0;
   std::size_t poppedRepeats_ = 0;
-  std::vector<std::int32_t> following_;  // start ordinals of the children after one, sorted
-  std::vector<std::int32_t> starts_;     // an unordered group's member starts, in member order
-  std::vector<std::int32_t> startSet_;   // the same, sorted
+  // The start ordinals of the children after one, sorted; learnt once per
+  // place in a list of the model (keyed by the child's entry), and for a
+  // reordered list each time.
+  const std::vector<std::int32_t>& Following(const Frame& frame, std::size_t child);
+  const GroupStarts& StartsOf(const Group& group);
+  std::unordered_map<const std::int32_t*, std::vector<std::int32_t>> following_;
+  std::vector<std::int32_t> reorderedFollowing_;
+  std::unordered_map<const std::int32_t*, GroupStarts> groupStarts_;  // keyed by the group's S
+  const GroupStarts* starts_ = nullptr;  // of the unordered group being cut into occurrences
   std::vector<std::int32_t> seenOrder_;  // member starts of one occurrence, first met first
   std::unordered_set<std::int32_t> seen_;
 };
