@@ -4,6 +4,7 @@
 
 #include "model/unicode_text.h"
 #include "translation/result_codes.h"
+#include "validation/segment_error_names.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
@@ -71,8 +72,8 @@ std::string ConditionalRule::ToError() const {
 }
 
 RuleContext::RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal,
-                         std::int32_t segmentIndex)
-    : segmentOrdinal_(segmentOrdinal), segmentIndex_(segmentIndex) {
+                         std::int32_t segmentIndex, SegmentErrorNames* names)
+    : segmentOrdinal_(segmentOrdinal), segmentIndex_(segmentIndex), names_(names) {
   if (!rules) return;
   hasRules_ = true;
   rules_.Reserve(rules->size());
@@ -125,6 +126,11 @@ void RuleContext::RequireRecorded(const ConditionalRule& rule) const {
 
 void RuleContext::Report(const ElementContext& element, std::int32_t code, ValidationSet& set,
                          const FSet& model) const {
+  if (names_ != nullptr) {
+    names_->AddError(set, segmentOrdinal_, segmentIndex_, element.TermOrdinal, element.Facts, element.ElementIndex,
+                     element.CompositeIndex, element.RepetitionIndex, code, element.Value, model);
+    return;
+  }
   set.AddError(segmentOrdinal_, segmentIndex_, element.TermOrdinal, element.ElementIndex, element.CompositeIndex,
                element.RepetitionIndex, code, element.Value, model);
 }

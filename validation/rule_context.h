@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "model/fset.h"
+#include "model/term_view.h"
 #include "model/int32_text.h"
 
 namespace x12 {
 
+class SegmentErrorNames;
 class ValidationSet;
 
 // The positions of a rule: its pairs of characters after the letter, each
@@ -124,6 +126,7 @@ struct ElementContext {
   std::int32_t RepetitionIndex = 0;  // as the validator passes it
   std::int32_t TermOrdinal = 0;
   std::string_view Value;  // a view into the segment text; empty when absent
+  const ElementTermFacts* Facts = nullptr;  // of the term, when the walk has them
 };
 
 class RuleContext {
@@ -131,7 +134,9 @@ class RuleContext {
   // rules: the definition's rule strings (none: Validate does nothing);
   // they must outlive the context. Fails with "Invalid validation rule "
   // and the string on a malformed one.
-  RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex);
+  // names, when given, names the errors (it belongs to the segment).
+  RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+              SegmentErrorNames* names = nullptr);
 
   // Whether some rule names the 1-based position.
   bool HasPosition(std::int32_t position) const noexcept {
@@ -246,6 +251,7 @@ class RuleContext {
   static_assert(kSpan < 256, "a slot holds any index of _elements");
   std::int32_t segmentOrdinal_;
   std::int32_t segmentIndex_;
+  SegmentErrorNames* names_;
 };
 
 }  // namespace x12

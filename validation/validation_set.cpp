@@ -96,9 +96,22 @@ void ValidationSet::AddError(std::int32_t position, std::string_view tag, std::o
                              std::optional<std::string_view> elementTag, std::int32_t elementIndex,
                              std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
                              std::optional<std::string_view> data) {
-  AddError(ErrorSet::ForElement(position + 1, tag, Owned(loopId), code, elementIndex + 1,
-                                std::string(elementTag.value_or(std::string_view())), repetitionIndex,
-                                compositeIndex + 1, Owned(data)));
+  // The record ErrorSet::ForElement makes, built in place: the segment
+  // checks add one for every fault they find.
+  const std::string& message = ErrorsList::GetMessage(code);
+  ErrorSet& error = errors_.emplace_back();
+  sorted_ = false;
+  error.Index = position + 1;
+  error.Tag.assign(tag);
+  if (error.Tag.size() < 2) error.Tag.resize(2, ' ');
+  error.Code = code;
+  if (loopId) error.LoopId.emplace(*loopId);
+  error.Message = message;
+  error.ElementIndex = elementIndex + 1;
+  if (elementTag) error.ETag.assign(*elementTag);
+  error.RepetitionIndex = repetitionIndex;
+  error.CompositeIndex = compositeIndex + 1;
+  if (data) error.Data.emplace(*data);
 }
 
 void ValidationSet::AddError(ErrorSet error) {

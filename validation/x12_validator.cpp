@@ -33,16 +33,6 @@ bool OverRepeat(const ElementTermFacts& facts, std::int32_t repetitions) noexcep
 
 bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
 
-// What ValidationSet::GetElementTag gives for the term's ordinal, from the
-// facts where they describe that term.
-std::optional<std::string_view> ElementTag(const ElementTermFacts& facts, const Term& term, const FSet& model) {
-  if (term.O == facts.Ordinal && facts.Ordinal > 0 && facts.Term == &term) {
-    if (term.T == TermType::Element && facts.Element != nullptr) return std::string_view(facts.Element->Tag);
-    if (term.T == TermType::Composite && facts.Composite != nullptr) return std::string_view(facts.Composite->Tag);
-  }
-  return ValidationSet::GetElementTag(term.O, model);
-}
-
 }  // namespace
 
 X12Validator::X12Validator(const Separators& separators, std::shared_ptr<ValidateOptions> options)
@@ -150,15 +140,14 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
                                    std::span<const ElementTermFacts> elements, const FSet& model) {
   if (segment.empty()) return;
   const std::int32_t s = term.O;
-  named_ = false;
-  namedOrdinal_ = s;
+  names_.Reset();
   const std::int32_t children = static_cast<std::int32_t>(elements.size());
   // Piece 0 is the tag; one piece past the children tells of a surplus.
   scan_.Cut(segment, element_, repetition_, elements.size() + 1);
 
   RuleContext* rules = nullptr;
   if (options_->SnipLevel > 3 && !definition.Rules.empty())
-    rules = &segmentRules_.emplace(&definition.Rules, s, position_);
+    rules = &segmentRules_.emplace(&definition.Rules, s, position_, &names_);
   const bool balancing = options_->SnipLevel > 2 && !model.Rules.empty();
 
   // Past the last value, optional simple elements have nothing to say,
@@ -171,7 +160,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
     const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
     const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
-    if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, facts.Ordinal, value});
+    if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, facts.Ordinal, value, &facts});
     const Place at{s, position_, i};
     if (child.T == TermType::Element) {
       if (!value.empty() || IsMandatory(child))
@@ -224,7 +213,7 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
   RuleContext* rules = nullptr;
   if (options_->SnipLevel > 3 && !composite.Rules.empty())
-    rules = &compositeRules_.emplace(&composite.Rules, at.segmentOrdinal, at.position);
+    rules = &compositeRules_.emplace(&composite.Rules, at.segmentOrdinal, at.position, &names_);
   PieceCursor pieces(occurrence, *component_);
   std::string_view piece;
   std::string_view previous;
@@ -235,7 +224,7 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
     std::string_view value;
     if (pieces.Next(piece)) value = piece;
     if (rules && rules->HasPosition(j + 1))
-      rules->Record({j + 1, at.element, j, repetition, component.Ordinal, value});
+      rules->Record({j + 1, at.element, j, repetition, component.Ordinal, value, &component});
     // An occurrence cut at the repetition separator holds none.
     ValidateElement(value, previous, component, child, at, j, repetition, false, model);
     previous = value;
@@ -290,17 +279,9 @@ void X12Validator::AddElementError(const Place& at, const ElementTermFacts* fact
                                    std::int32_t elementIndex, std::int32_t compositeIndex,
                                    std::int32_t repetitionIndex, std::int32_t code,
                                    std::optional<std::string_view> data, const FSet& model) {
-  if (!named_ || namedOrdinal_ != at.segmentOrdinal) {
-    tag_ = ValidationSet::GetSegmentTag(at.segmentOrdinal, model);
-    loopId_ = ValidationSet::GetLoopId(at.segmentOrdinal, model);
-    namedOrdinal_ = at.segmentOrdinal;
-    named_ = true;
-  }
-  const std::optional<std::string_view> elementTag =
-      term != nullptr ? ElementTag(*facts, *term, model) : std::nullopt;
   // The element form of the result counts element and component from 0.
-  result_.AddError(at.position, tag_, loopId_, elementTag, elementIndex - 1, compositeIndex - 1, repetitionIndex,
-                   code, data);
+  names_.AddError(result_, at.segmentOrdinal, at.position, term != nullptr ? term->O : 0, facts, elementIndex - 1,
+                  compositeIndex - 1, repetitionIndex, code, data, model);
 }
 
 void X12Validator::Validate(const ParseSet& parseSet) {

@@ -20,6 +20,7 @@
 #include "translation/segment_validator.h"
 #include "validation/hl_context.h"
 #include "validation/rule_context.h"
+#include "validation/segment_error_names.h"
 #include "validation/segment_scan.h"
 #include "validation/seq_context.h"
 #include "validation/validate_options.h"
@@ -91,12 +92,7 @@ class X12Validator : public ISegmentValidator {
   ValidationSet result_;
   std::int32_t position_ = 0;
   bool stop_ = false;
-  // The tag and loop id that the records of the segment being walked carry,
-  // looked up at its first record.
-  std::int32_t namedOrdinal_ = 0;
-  bool named_ = false;
-  std::string_view tag_;
-  std::optional<std::string_view> loopId_;
+  SegmentErrorNames names_;  // of the segment being walked
   SegmentScan scan_;  // of the segment being walked
   // The syntax rules of the segment and of the composite occurrence being
   // walked, kept here so that a segment without rules pays nothing for them.
