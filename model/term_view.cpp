@@ -45,13 +45,22 @@ std::span<const ElementTermFacts> ElementFactsTable::Learn(const FSet& model, co
     if (child.Composite == nullptr) continue;
     const std::size_t first = next;
     for (const std::int32_t ordinal : child.Composite->S) block[next++] = Child(model, ordinal);
+    child.Rules = Parse(child.Composite->Rules);
     child.Components = std::span<const ElementTermFacts>(block.get() + first, next - first);
   }
   return std::span<const ElementTermFacts>(block.get(), children.size());
 }
 
+const SyntaxRules* ElementFactsTable::Parse(const std::vector<std::string>& rules) {
+  if (rules.empty()) return nullptr;
+  auto parsed = std::make_unique<SyntaxRules>();
+  if (parsed->Parse(rules)) return nullptr;
+  return rules_.emplace_back(std::move(parsed)).get();
+}
+
 void ElementFactsTable::Clear() noexcept {
   lists_.clear();
+  rules_.clear();
   indexes_.clear();
 }
 
@@ -101,6 +110,7 @@ TermView::Entry TermView::Learn(const FSet& model, std::int32_t ordinal, Element
   }
   if (keepElements_) {
     facts.Elements = elements.Learn(model, *facts.Definition);
+    facts.Rules = elements.Parse(facts.Definition->Rules);
     facts.ElementsKnown = true;
   }
   entry.Valid = true;

@@ -16,6 +16,7 @@
 #include "model/code_list_index.h"
 #include "model/fset.h"
 #include "model/ordinal_cache.h"
+#include "model/syntax_rules.h"
 
 namespace x12 {
 
@@ -47,6 +48,9 @@ struct ElementTermFacts {
   const CodeListIndex* Codes = nullptr;  // for ValueCheck::Identifier
   bool DatePeriod = false;               // Element's Tag is "1251"
   const x12::Composite* Composite = nullptr;  // for a composite term only
+  // Composite's syntax rules, parsed; none when it has none or one of
+  // them is malformed.
+  const SyntaxRules* Rules = nullptr;
   // Of a composite term whose definition was found; a component is never
   // walked as a composite, so components have none.
   std::span<const ElementTermFacts> Components;
@@ -62,9 +66,11 @@ struct SegmentTermFacts {
   const x12::Segment* Definition = nullptr;
   std::optional<std::string_view> LoopId;  // FSet::GetParentLoopId of the ordinal
   bool Trigger = false;                    // the term is the first child of its parent loop
-  // Of Definition->S in order, for a view that keeps element facts.
+  // Of Definition->S in order, for a view that keeps element facts, with
+  // Definition's syntax rules parsed (none as for a composite).
   bool ElementsKnown = false;
   std::span<const ElementTermFacts> Elements;
+  const SyntaxRules* Rules = nullptr;
 };
 
 // The element facts of segment definitions, with the code list indexes they
@@ -73,6 +79,9 @@ class ElementFactsTable {
  public:
   // The facts of the definition's children; valid until Clear.
   std::span<const ElementTermFacts> Learn(const FSet& model, const Segment& definition);
+  // Parsed rule strings, which must outlive them; none for no strings
+  // or a malformed one. Valid until Clear.
+  const SyntaxRules* Parse(const std::vector<std::string>& rules);
   void Clear() noexcept;
 
  private:
@@ -80,6 +89,7 @@ class ElementFactsTable {
   const CodeListIndex* IndexOf(std::int32_t id, std::string_view list);
 
   std::vector<std::unique_ptr<ElementTermFacts[]>> lists_;
+  std::vector<std::unique_ptr<SyntaxRules>> rules_;
   std::unordered_map<std::int32_t, std::unique_ptr<CodeListIndex>> indexes_;  // by element id
 };
 

@@ -119,10 +119,10 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
   if (definition.Tag == "HL")
     hls_.Add(segment, definition, term, position_, separators_.DataElement, model.GetHLParent(term));
   if (facts != nullptr && facts->ElementsKnown) {
-    ValidateSegment(segment, term, definition, facts->Elements, model);
+    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model);
   } else {
     unknownElements_.Clear();
-    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), model);
+    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model);
   }
 }
 
@@ -136,8 +136,49 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
     for (const Rule& rule : model.Rules) RuleBalancing::Validate(rule, result_, model);
 }
 
+[[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(std::string_view value, std::string_view previous,
+                                         const ElementTermFacts& facts, const Term& term, const Place& at,
+                                         std::int32_t component, std::int32_t repetition, const FSet& model) {
+  const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
+  const auto record = [&](std::int32_t code) {
+    if (code != codes::kSuccess)
+      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition, code, value,
+                      model);
+  };
+  record(ElementValidator::ValidateX12Type(value, facts.Check, *options_, facts.Codes));
+  // Every value lies inside the segment the scan looked at.
+  record(ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
+  if (facts.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
+}
+
+[[gnu::always_inline]] inline void X12Validator::ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
+                                   const Term& term, const Place& at, std::int32_t component,
+                                   std::int32_t repetition, bool mayRepeat, const FSet& model) {
+  if (value.empty()) {
+    if (IsMandatory(term))
+      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
+                      codes::kMandatoryElementMissing, std::nullopt, model);
+    return;
+  }
+  std::int32_t repetitions = 0;
+  if (repetition_ && mayRepeat) {
+    PieceCursor pieces(value, *repetition_);
+    std::string_view piece;
+    while (pieces.Next(piece))
+      ValidateSingleElement(piece, previous, facts, term, at, component, ++repetitions, model);
+  } else if (repetition_) {
+    ValidateSingleElement(value, previous, facts, term, at, component, ++repetitions, model);
+  } else {
+    ValidateSingleElement(value, previous, facts, term, at, component, repetition, model);
+  }
+  if (OverRepeat(facts, repetitions))
+    AddElementError(at, &facts, &term, at.element + 1, component + 1, repetitions,
+                    codes::kTooManyRepetitions, value, model);
+}
+
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
-                                   std::span<const ElementTermFacts> elements, const FSet& model) {
+                                   std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
+                                   const FSet& model) {
   if (segment.empty()) return;
   const std::int32_t s = term.O;
   names_.Reset();
@@ -147,7 +188,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
 
   RuleContext* rules = nullptr;
   if (options_->SnipLevel > 3 && !definition.Rules.empty())
-    rules = &segmentRules_.emplace(&definition.Rules, s, position_, &names_);
+    rules = &RulesOf(segmentRules_, parsedRules, definition.Rules, s, position_);
   const bool balancing = options_->SnipLevel > 2 && !model.Rules.empty();
 
   // Past the last value, optional simple elements have nothing to say,
@@ -194,10 +235,12 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
     return;
   }
   std::int32_t repetitions = 0;
-  if (repetition_) {
+  if (repetition_ && scan_.Repeats()) {
     PieceCursor occurrences(value, *repetition_);
     std::string_view occurrence;
     while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
+  } else if (repetition_) {
+    ValidateSingleComposite(value, facts, term, at, ++repetitions, model);
   } else {
     ValidateSingleComposite(value, facts, term, at, 0, model);
   }
@@ -213,7 +256,8 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
   RuleContext* rules = nullptr;
   if (options_->SnipLevel > 3 && !composite.Rules.empty())
-    rules = &compositeRules_.emplace(&composite.Rules, at.segmentOrdinal, at.position, &names_);
+    rules = &RulesOf(compositeRules_, facts.Composite != nullptr ? facts.Rules : nullptr, composite.Rules,
+                     at.segmentOrdinal, at.position);
   PieceCursor pieces(occurrence, *component_);
   std::string_view piece;
   std::string_view previous;
@@ -235,44 +279,16 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   if (rules) rules->Validate(result_, model);
 }
 
-void X12Validator::ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
-                                   const Term& term, const Place& at, std::int32_t component,
-                                   std::int32_t repetition, bool mayRepeat, const FSet& model) {
-  if (value.empty()) {
-    if (IsMandatory(term))
-      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
-                      codes::kMandatoryElementMissing, std::nullopt, model);
-    return;
+RuleContext& X12Validator::RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
+                                   const std::vector<std::string>& rules, std::int32_t segmentOrdinal,
+                                   std::int32_t position) {
+  // Without them parsed (a rule is malformed), parsing them fails as it must.
+  if (parsed == nullptr) return context.emplace(&rules, segmentOrdinal, position, &names_);
+  if (context) {
+    context->Reset(*parsed, segmentOrdinal, position, &names_);
+    return *context;
   }
-  std::int32_t repetitions = 0;
-  if (repetition_ && mayRepeat) {
-    PieceCursor pieces(value, *repetition_);
-    std::string_view piece;
-    while (pieces.Next(piece))
-      ValidateSingleElement(piece, previous, facts, term, at, component, ++repetitions, model);
-  } else if (repetition_) {
-    ValidateSingleElement(value, previous, facts, term, at, component, ++repetitions, model);
-  } else {
-    ValidateSingleElement(value, previous, facts, term, at, component, repetition, model);
-  }
-  if (OverRepeat(facts, repetitions))
-    AddElementError(at, &facts, &term, at.element + 1, component + 1, repetitions,
-                    codes::kTooManyRepetitions, value, model);
-}
-
-void X12Validator::ValidateSingleElement(std::string_view value, std::string_view previous,
-                                         const ElementTermFacts& facts, const Term& term, const Place& at,
-                                         std::int32_t component, std::int32_t repetition, const FSet& model) {
-  const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
-  const auto record = [&](std::int32_t code) {
-    if (code != codes::kSuccess)
-      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition, code, value,
-                      model);
-  };
-  record(ElementValidator::ValidateX12Type(value, facts.Check, *options_, facts.Codes));
-  // Every value lies inside the segment the scan looked at.
-  record(ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
-  if (facts.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
+  return context.emplace(*parsed, segmentOrdinal, position, &names_);
 }
 
 void X12Validator::AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term,

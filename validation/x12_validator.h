@@ -61,7 +61,12 @@ class X12Validator : public ISegmentValidator {
   void ValidateSetEnd(const FSet& model);
 
   void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
-                       std::span<const ElementTermFacts> elements, const FSet& model);
+                       std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
+                       const FSet& model);
+  // The context of a segment's or composite's rules for one occurrence,
+  // in the slot kept for it.
+  RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
+                       const std::vector<std::string>& rules, std::int32_t segmentOrdinal, std::int32_t position);
   void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, const Place& at,
                          const FSet& model);
   void ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts, const Term& term,
