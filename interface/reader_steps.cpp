@@ -1,10 +1,10 @@
 #include "interface/reader_steps.h"
 
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include "interface/export_frame.h"
+#include "translation/output_limit.h"
 #include "translation/parser_exception.h"
 #include "validation/x12_validator.h"
 
@@ -28,8 +28,8 @@ std::int32_t BuildReader(std::unique_ptr<X12Reader>& reader, std::string_view in
 }
 
 std::int32_t CheckedLength(std::size_t bytes) {
-  if (bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    throw std::length_error("The output exceeds 2147483647 bytes.");
+  // The writer stops within a few bytes of the limit; this is the exact check.
+  if (bytes > OutputLimit()) throw std::length_error(kOutputTooLong);
   return static_cast<std::int32_t>(bytes);
 }
 

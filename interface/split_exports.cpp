@@ -111,8 +111,9 @@ extern "C" int32_t split(int32_t* length, int32_t* json_length, uint8_t* done) {
       if (!more) return FinishSession(state, session, length, json_length, done);
       const std::string_view piece = reader.GetJson();
       if (piece.empty()) continue;
+      const std::int32_t pieceLength = CheckedLength(piece.size());
       ReplaceResult(piece);
-      *length = static_cast<std::int32_t>(piece.size());
+      *length = pieceLength;
       return codes::kSuccess;
     }
   });

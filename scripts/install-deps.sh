@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config python3
           libsimdjson-dev libpcre2-dev libcurl4-openssl-dev libutf8proc-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

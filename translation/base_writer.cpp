@@ -1,5 +1,6 @@
 #include "translation/base_writer.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -45,8 +46,16 @@ char32_t BaseWriter::ComponentSeparator() const {
 }
 
 void BaseWriter::CheckLength(std::size_t extra) const {
-  if (extra > kMaxTextBytes - segment_.size())
+  if (extra > kMaxTextBytes - out_->size())
     throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+}
+
+void BaseWriter::GrowFor(std::size_t extra) {
+  // Room for what follows the value too: a long value is then copied once
+  // as the text grows, not once more when the terminator behind it comes.
+  constexpr std::size_t kFollowing = 256;
+  std::string& out = *out_;
+  out.reserve(std::max(out.size() + extra + kFollowing, 2 * out.capacity()));
 }
 
 void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
@@ -56,10 +65,10 @@ void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
   if (total > kMaxTextBytes) CheckLength(kMaxTextBytes + std::size_t{1});
   CheckLength(static_cast<std::size_t>(total));
   if (bytes.size == 1) {
-    segment_.append(static_cast<std::size_t>(count), bytes.bytes[0]);
+    out_->append(static_cast<std::size_t>(count), bytes.bytes[0]);
     return;
   }
-  for (std::int64_t k = 0; k < count; ++k) segment_.append(bytes.View());
+  for (std::int64_t k = 0; k < count; ++k) out_->append(bytes.View());
 }
 
 void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
@@ -88,13 +97,14 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
     compositeDepth_ = 0;
     return;
   }
+  // A position out of range is refused before anything of the member is appended.
+  const std::int32_t position = WriterHelpers::GetCheckedPosition(name);
   if (depth == segmentDepth_ + 1) {
     CheckLength(4);
-    text::AppendUtf8(segment_, separators_.DataElement);
+    text::AppendUtf8(*out_, separators_.DataElement);
     separatorWritten_ = true;
   }
   if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
-  const std::int32_t position = WriterHelpers::GetElementPosition(name);
   std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
   const std::int64_t skipped = std::int64_t{position} - last - 1;
   last = position;
@@ -108,13 +118,13 @@ void BaseWriter::OnStartObject(std::int32_t depth) {
     // A segment, or the next item of an array of the same segment.
     segmentDepth_ = depth;
     CheckLength(pendingTag_.size());
-    segment_.append(pendingTag_);
+    out_->append(pendingTag_);
   } else if (depth > segmentDepth_) {
     if (compositeDepth_ == depth) {
       // The next item of an array of composites.
       const char32_t repetition = RepetitionSeparator();
       CheckLength(4);
-      text::AppendUtf8(segment_, repetition);
+      text::AppendUtf8(*out_, repetition);
       separatorWritten_ = true;
     }
     compositeDepth_ = depth;
@@ -130,16 +140,22 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
   if (!separatorWritten_) {
     const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
     CheckLength(4);
-    text::AppendUtf8(segment_, separator);
+    text::AppendUtf8(*out_, separator);
   }
   separatorWritten_ = false;
   CheckLength(reader.RawValue().size());
-  reader.AppendString(segment_);
+  MakeRoom(reader.RawValue().size());
+  reader.AppendString(*out_);
 }
 
 bool BaseWriter::Write() {
-  if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   segment_.clear();
+  return WriteSegment(segment_);
+}
+
+bool BaseWriter::WriteSegment(std::string& out) {
+  if (!separators_.Segment) throw ArgumentError("Separators.Segment");
+  out_ = &out;
   JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
   while (reader.Read()) {
     const std::int32_t depth = reader.Depth();
@@ -156,7 +172,7 @@ bool BaseWriter::Write() {
       case JsonTokenType::EndObject:
         if (segmentDepth_ != 0 && depth == segmentDepth_) {
           CheckLength(4);
-          text::AppendUtf8(segment_, *separators_.Segment);
+          text::AppendUtf8(*out_, *separators_.Segment);
           positions_.fill(0);
           position_ += reader.BytesConsumed();
           state_ = reader.CurrentState();
@@ -175,15 +191,24 @@ bool BaseWriter::Write() {
 }
 
 std::string BaseWriter::WriteToEnd(std::optional<std::string_view> postfix) {
+  // Each segment is written straight behind the ones before it, so the text
+  // is held once, not once more as the segment being written.
+  segment_.clear();
   std::string result;
   const bool withPostfix = postfix && !postfix->empty();
-  while (Write()) {
-    const std::string_view segment = text::TrimStartWhiteSpace(segment_);
-    const std::size_t extra = segment.size() + (withPostfix ? postfix->size() : 0);
-    if (extra > kMaxTextBytes - result.size())
+  for (;;) {
+    const std::size_t start = result.size();
+    if (!WriteSegment(result)) {
+      result.resize(start);
+      break;
+    }
+    const std::string_view written = std::string_view(result).substr(start);
+    const std::size_t blanks = written.size() - text::TrimStartWhiteSpace(written).size();
+    if (blanks != 0) result.erase(start, blanks);
+    if (!withPostfix) continue;
+    if (postfix->size() > kMaxTextBytes - result.size())
       throw std::length_error("The X12 text would be longer than 2147483647 bytes");
-    result.append(segment);
-    if (withPostfix) result.append(*postfix);
+    result.append(*postfix);
   }
   return result;
 }

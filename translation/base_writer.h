@@ -52,6 +52,8 @@ class BaseWriter {
   std::size_t Position() const noexcept { return position_; }
 
  private:
+  // Write, with the segment appended to out instead of held on its own.
+  bool WriteSegment(std::string& out);
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
@@ -60,6 +62,12 @@ class BaseWriter {
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
   void CheckLength(std::size_t extra) const;
+  // Room for a value of extra bytes and a little more.
+  void MakeRoom(std::size_t extra) {
+    if (out_->capacity() - out_->size() < extra) [[unlikely]]
+      GrowFor(extra);
+  }
+  void GrowFor(std::size_t extra);
 
   std::string_view input_;
   std::size_t position_ = 0;  // where the last finished segment ended
@@ -79,6 +87,7 @@ class BaseWriter {
   // the tokenizer's limit.
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
   std::string segment_;
+  std::string* out_ = &segment_;  // where the segment being written goes
 };
 
 }  // namespace x12

@@ -2,6 +2,7 @@
 // check capacity once; a writer can reserve room and fill it in place.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -27,6 +28,15 @@ class ByteBuffer {
 
   // Drops the contents and keeps the memory.
   void Clear() noexcept { size_ = 0; }
+
+  // A writer may reserve up to this many bytes more than it then commits.
+  static constexpr std::size_t kReserveSlack = 64;
+  // From now on a growth that would take the buffer past limit bytes, more
+  // than the slack of a reservation, raises std::length_error with the text
+  // kOutputTooLong: the output is refused while it is written, not once it
+  // is whole. A size between limit and limit + kReserveSlack is left for
+  // the owner to refuse.
+  void LimitTo(std::size_t limit) noexcept { limit_ = std::min(limit, kNoLimit); }
 
   // Room for at least n more bytes; returns where they go. Commit(k) with
   // k <= n then makes k of them part of the contents.
@@ -54,6 +64,8 @@ class ByteBuffer {
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1) / 4;
+  std::size_t limit_ = kNoLimit;
 };
 
 }  // namespace x12

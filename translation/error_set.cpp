@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "model/unicode_text.h"
 #include "translation/errors_list.h"
 
 namespace x12 {
@@ -15,7 +16,8 @@ void RefuseSegmentOrElementCode(std::int32_t code) {
 
 std::string ErrorSet::PadTag(std::string_view tag) {
   std::string padded(tag);
-  while (padded.size() < 2) padded.push_back(' ');
+  // Characters, not bytes: a tag of one non-ASCII letter is padded too.
+  for (std::size_t length = text::Utf16Length(tag); length < 2; ++length) padded.push_back(' ');
   return padded;
 }
 

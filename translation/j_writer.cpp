@@ -7,6 +7,7 @@
 
 #include "model/segment_helper.h"
 #include "model/unicode_text.h"
+#include "translation/output_limit.h"
 
 namespace x12 {
 namespace {
@@ -51,6 +52,11 @@ JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter,
       _splitter(std::move(splitter)),
       _terms(terms != nullptr ? terms : &_ownTerms) {
   _splitAtSt = _splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST";
+  // The document and every piece stop at the output limit while they are written.
+  const std::size_t limit = OutputLimit();
+  _buffer.LimitTo(limit);
+  _pieceBuffer.LimitTo(limit);
+  _resultBuffer.LimitTo(limit);
   _elementByte = ByteOf(_elementDelimiter);
   _componentByte = ByteOf(_componentDelimiter);
   _repetitionByte = ByteOf(_repetitionDelimiter);
@@ -82,6 +88,11 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   const Term* p = plan ? facts->Parent : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;
   const Term* g = plan ? facts->Grandparent : p != nullptr && p->PId > 0 ? &model.GetTerm(p->PId) : nullptr;
   const Segment& definition = plan ? *facts->Definition : model.GetSegment(t.Id);
+  if (plan == nullptr) {
+    CheckOrdinal(ordinal, t);
+    if (p != nullptr) CheckOrdinal(t.PId, *p);
+    if (g != nullptr) CheckOrdinal(p->PId, *g);
+  }
   const bool trigger = plan ? facts->Trigger : p != nullptr && model.IsTrigger(t);
   const std::string_view tag = definition.Tag;
 

@@ -134,6 +134,7 @@ class JWriter {
   void CloseObjectAt(std::size_t level);
   void CloseArrayAt(std::size_t level);
   void CheckLevel(const Term& term);
+  static void CheckOrdinal(std::int32_t key, const Term& term);
 
   // Members of segments and composites.
   void AddSegmentElements(std::string_view segment, const Segment& definition);
@@ -166,7 +167,7 @@ class JWriter {
   // Learning the model.
   void Learn(const FSet& model);
   const SegmentTermPlan* PlanOf(std::int32_t ordinal, const SegmentTermFacts& facts);
-  bool LearnPlan(const SegmentTermFacts& facts, SegmentTermPlan& plan);
+  bool LearnPlan(std::int32_t ordinal, const SegmentTermFacts& facts, SegmentTermPlan& plan);
   std::uint32_t MembersPlanOf(std::int32_t id, const Segment& definition);
   bool LearnMember(std::int32_t ordinal, std::uint32_t slot, bool component, MembersPlan& plan);
   // Not learnt (term none) for a term the writer keeps nothing of.

@@ -15,6 +15,15 @@ void JWriter::CheckLevel(const Term& term) {
   EnsureLevel(term.L);
 }
 
+// Open objects and arrays are told apart by their terms' ordinals: a term
+// whose ordinal is not its key could pass for another one and close or
+// continue that one's JSON instead of its own.
+void JWriter::CheckOrdinal(std::int32_t key, const Term& term) {
+  if (term.O != key)
+    throw std::runtime_error("Term " + std::to_string(key) + " carries the ordinal " + std::to_string(term.O) +
+                             ", not its own");
+}
+
 void JWriter::EnsureLevel(std::int32_t level) {
   const auto needed = static_cast<std::size_t>(level) + 1;
   if (_openObjects.size() < needed) {

@@ -58,15 +58,18 @@ void JWriter::Learn(const FSet& model) {
 const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal, const SegmentTermFacts& facts) {
   const SegmentTermPlan* plan = _termPlans.Get(ordinal, [&] {
     SegmentTermPlan learnt;
-    learnt.usable = LearnPlan(facts, learnt);
+    learnt.usable = LearnPlan(ordinal, facts, learnt);
     return learnt;
   });
   return plan != nullptr && plan->usable ? plan : nullptr;
 }
 
-// Where the levels are out of range there is no plan, and the general path
-// fails.
-bool JWriter::LearnPlan(const SegmentTermFacts& facts, SegmentTermPlan& plan) {
+// Where the levels are out of range, or a term's ordinal is not its key,
+// there is no plan, and the general path fails.
+bool JWriter::LearnPlan(std::int32_t ordinal, const SegmentTermFacts& facts, SegmentTermPlan& plan) {
+  if (facts.Term->O != ordinal || (facts.Parent != nullptr && facts.Parent->O != facts.Term->PId) ||
+      (facts.Grandparent != nullptr && facts.Grandparent->O != facts.Parent->PId))
+    return false;
   plan.kind = KindOf(facts.Definition->Tag);
   if (plan.kind == TagKind::St || plan.kind == TagKind::Se || plan.kind == TagKind::Other) {
     // The transaction path checks the levels.

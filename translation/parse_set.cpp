@@ -9,6 +9,7 @@
 #include "model/async_helper.h"
 #include "model/failures.h"
 #include "model/fset_context.h"
+#include "model/self_listing_loop.h"
 #include "translation/result_codes.h"
 
 namespace x12 {
@@ -39,7 +40,27 @@ void ParseSet::StartParsing(const MessageContext& context) {
   }
   const Message& message = Format->GetMessage(key);
   if (!message.S) throw std::runtime_error("Message " + key + " lists no terms.");
+  CheckStructure(key, *message.S);
   Candidates.assign(message.S->begin(), message.S->end());
+}
+
+// Once per message key and revision of the merged model: a later merge can
+// supply a group that an earlier model only named, closing a loop.
+void ParseSet::CheckStructure(const std::string& key, std::span<const std::int32_t> top) {
+  if (checkedRevision_ != Format->Revision()) {
+    checkedRevision_ = Format->Revision();
+    checkedKeys_.Clear();
+  }
+  if (checkedKeys_.Contains(key)) return;
+  if (const std::optional<std::int32_t> loop = FindSelfListingLoop(*Format, top)) {
+    const Term& term = Format->GetTerm(*loop);
+    const Group* group = Format->Groups.Find(term.Id);
+    throw std::runtime_error("Malformed model for message " + key + ": " +
+                             (term.T == TermType::All ? "unordered group " : "loop ") +
+                             (group ? group->Tag : std::to_string(*loop)) +
+                             " lists itself as a member, directly or through a nested loop.");
+  }
+  checkedKeys_.TryAdd(key, true);
 }
 
 ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,

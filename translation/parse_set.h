@@ -64,7 +64,8 @@ class ParseSet {
   // Makes sure the message model of the context is merged (asking the model
   // client only the first time its key occurs), then restarts Candidates
   // from the message's top-level terms. No model, or one without messages,
-  // raises InvalidDataError with the not-found text; the client's and the
+  // raises InvalidDataError with the not-found text; a message whose loops
+  // list themselves raises a failure naming the loop; the client's and the
   // binding's failures propagate as they are.
   void StartParsing(const MessageContext& context);
 
@@ -96,6 +97,9 @@ class ParseSet {
     return static_cast<std::int64_t>(Errors.size()) > static_cast<std::int64_t>(MaxErrors);
   }
   void Splice(std::size_t matched, const MatchResult& match);
+  // Refuses a message whose loops list themselves: matching would grow the
+  // candidate list with every trigger segment.
+  void CheckStructure(const std::string& key, std::span<const std::int32_t> top);
   // The tag a candidate's segment (or its loop's trigger) has, packed, so
   // that a candidate of another tag is passed over without a lookup; or
   // kNoShortcut where only TryMatch can tell (unordered groups, long tags,
@@ -137,6 +141,9 @@ class ParseSet {
   OrderedMap<std::int32_t, std::uint32_t> indexByElement_;  // into indexes_
   std::vector<std::unique_ptr<CodeListIndex>> indexes_;
   std::int32_t highestIndex_ = 0;      // of the entries of Data
+  // The message keys CheckStructure passed in the model's revision checkedRevision_.
+  std::uint64_t checkedRevision_ = 0;
+  OrderedMap<std::string, bool> checkedKeys_;
 };
 
 }  // namespace x12

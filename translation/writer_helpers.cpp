@@ -36,4 +36,9 @@ std::int32_t WriterHelpers::GetElementPosition(std::string_view name) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+void WriterHelpers::RefusePosition(std::string_view name) {
+  throw JsonError("Element position out of range in " + std::string(name) + ": positions run from 1 to " +
+                  std::to_string(kMaxElementPosition));
+}
+
 }  // namespace x12

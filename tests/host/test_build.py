@@ -4,7 +4,7 @@ import re
 import tempfile
 import unittest
 
-from x12lib import build, fixture, i32, lib
+from x12lib import build, fixture, i32, lib, peak_growth_kb
 
 PURCHASE_ORDER = fixture("json", "purchase_order_850.json")
 PURCHASE_ORDER_X12 = fixture("json", "purchase_order_850.x12")
@@ -145,6 +145,76 @@ class BuildFailureLogTest(unittest.TestCase):
         self.assertEqual(lib.build(None, 0, None, None, 0, ctypes.byref(length)), 611)
         self.assertEqual(lib.build(b"[]", 2, None, None, -1, ctypes.byref(length)), 614)
         self.assertEqual(self.failure_lines(), [])
+
+
+
+class HostilePositionTest(unittest.TestCase):
+    """Element positions far beyond any segment, in member names of small
+    documents: refused with 637 before any separator is written for them,
+    so neither "build" nor a merge session grows the process."""
+
+    DOCUMENTS = [
+        ("huge_position.json", "B_1000000000"),
+        ("negative_position.json", "A_-1000000000"),
+        # Every segment holds a huge position; the document only fails at
+        # its last member.
+        ("late_failure.json", "A_999999999"),
+        # Found by the build fuzz target: a position of two billion in the ISA.
+        ("fuzzed_position.json", "A_2111111111"),
+    ]
+    # A few MB of the allocator's own; a separator per position would be a GB.
+    FLAT_KB = 64 * 1024
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.dir.name, "build.log")
+        raw = self.path.encode()
+        self.assertEqual(lib.init_logger(raw, len(raw), 4), 0)
+
+    def tearDown(self):
+        lib.shutdown_logger()
+        self.dir.cleanup()
+
+    def test_refused_with_637_naming_the_member(self):
+        for name, member in self.DOCUMENTS:
+            with self.subTest(name):
+                self.assertEqual(build(fixture("json", name)), (637, None))
+        with open(self.path, encoding="utf-8-sig") as f:
+            logged = [line.split("[4] ", 1)[1].rstrip("\n") for line in f if "[4] " in line]
+        self.assertEqual(logged, ["Element position out of range in %s: positions run from 1 to 9999" % member
+                                  for _, member in self.DOCUMENTS])
+
+    def test_peak_memory_stays_flat_in_build_and_merge(self):
+        for name, _ in self.DOCUMENTS:
+            with self.subTest(name):
+                source = """
+                    text = fixture("json", %r)
+                    merged, segments = merge_all(text)
+                    result = [build(text)[0], merged, len(segments)]
+                """ % name
+                (built, merged, segments), growth = peak_growth_kb(source)
+                self.assertEqual((built, merged), (637, 637))
+                self.assertLessEqual(segments, 1)  # the ISA at most
+                self.assertLess(growth, self.FLAT_KB)
+
+
+class LongSegmentTest(unittest.TestCase):
+    def test_the_text_of_a_long_segment_is_held_once_while_writing(self):
+        # One element of 64 MB: "build" writes it straight into its text,
+        # not into a segment first and then into the text, and makes room
+        # for what follows it, so that the text is not copied to grow again.
+        size = 64 * 1024 * 1024
+        prepare = """
+            from test_build import document
+            text = document(body=b',"MSG":{"A_1":"' + b"x" * %d + b'"}')
+        """ % size
+        source = """
+            length = i32(-1)
+            result = [lib.build(text, len(text), None, None, 0, ctypes.byref(length)), length.value]
+        """
+        (code, length), growth = peak_growth_kb(source, prepare)
+        self.assertEqual((code, length), (1, len(ISA_X12) + len(b"MSG*~") + size))
+        self.assertLess(growth * 1024, size * 3 // 2)
 
 
 if __name__ == "__main__":

@@ -46,6 +46,9 @@ class ModelFixturesTest(unittest.TestCase):
             ("message k\nsegment X tag=X\nstructure\n  loop L M 1 L\n    loop M M 1 M\n      X M 1 X\n",
              "trigger segment"),
             ("structure\n", "no message"),
+            ("message k\nsegment X tag=X\nstructure\n  loop L M 1 L\n    X M 1 X\n    again nope\n",
+             "no term labelled"),
+            ("message k\nsegment X tag=X\nstructure\n  X M 1 X @x\n  again x\n", "inside a loop or group"),
         ]
         for text, message in cases:
             with self.subTest(message):

@@ -191,6 +191,24 @@ class ParseErrorTest(LoggedTestCase):
                 self.assertEqual(set_map(model_map({"850:004010": entry})), 0)
                 self.expect(fixture("x12", "po850_basic.x12"), 503, text)
 
+    def test_a_model_whose_loop_lists_itself_gives_501_at_its_st(self):
+        folder = os.path.abspath(os.path.join(FIXTURES, "models"))
+        entry = {"type": 1, "name": "self_listing.json", "location": folder}
+        self.assertEqual(set_map(model_map({"830:004010": entry})), 0)
+        x12 = ISA + GS + b"ST*830*0001~" + b"LX*1~" * 50 + b"SE*52*0001~GE*1*1~IEA*1*000000001~"
+        self.expect(x12, 501, "Malformed model for message 830_004010ASCX12: loop LX lists itself as a member, "
+                              "directly or through a nested loop.")
+
+    def test_a_term_whose_ordinal_is_not_its_key_gives_501(self):
+        # Found by the model fuzz target: the PID segment carrying the ordinal
+        # of the MEA segment after it made MEA a repeat of PID, written as an
+        # array item with no array open.
+        with open(self.path("po850.json"), "wb") as f:
+            f.write(fixture("models", "po850.json").replace(b'"O":136,', b'"O":139,'))
+        entry = {"type": 1, "name": "po850.json", "location": self.dir.name}
+        self.assertEqual(set_map(model_map({"850:004010": entry})), 0)
+        self.expect(fixture("x12", "po850_repeats.x12"), 501, "Term 136 carries the ordinal 139, not its own")
+
     def test_a_model_file_with_a_byte_order_mark_gives_501(self):
         with open(self.path("po850.json"), "wb") as f:
             f.write(b"\xef\xbb\xbf" + fixture("models", "po850.json"))

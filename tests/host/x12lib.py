@@ -3,7 +3,10 @@ import ctypes
 import json
 import os
 import re
+import subprocess
+import sys
 import tempfile
+import textwrap
 import unittest
 
 _path = os.environ.get("X12_LIB") or os.path.join(
@@ -190,6 +193,44 @@ def parse(x12, mode=1, config=None):
                      ctypes.byref(json_length))
     assert (total.value, json_length.value) == first, ((total.value, json_length.value), first)
     return code, buffer.raw, total.value, json_length.value
+
+
+def peak_growth_kb(source, prepare=""):
+    """Runs `source` in a child process of its own that has loaded the
+    library (`lib` and the helpers of this module are at hand) and returns
+    (the value the source left in `result`, how far the child's peak resident
+    memory rose above what it held before the source ran, in kB). `prepare`
+    runs first, outside the measure. A child of its own, so that no earlier
+    peak of the tests hides this one."""
+    child = textwrap.dedent("""
+        import json, sys
+        sys.path.insert(0, {here!r})
+        from x12lib import *
+
+        def kb(field):
+            with open("/proc/self/status") as f:
+                for line in f:
+                    if line.startswith(field + ":"):
+                        return int(line.split()[1])
+
+        exec({prepare!r})
+        try:
+            with open("/proc/self/clear_refs", "w") as f:
+                f.write("5")  # the peak starts again from what is in use
+            before = kb("VmRSS")
+        except OSError:
+            before = kb("VmHWM")
+        result = None
+        exec({source!r})
+        print(json.dumps([result, kb("VmHWM") - before]))
+    """).format(here=os.path.dirname(os.path.abspath(__file__)), source=textwrap.dedent(source),
+                prepare=textwrap.dedent(prepare))
+    done = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, env=os.environ,
+                          timeout=600)
+    if done.returncode != 0:
+        raise AssertionError("the child failed: " + done.stderr[-2000:])
+    result, growth = json.loads(done.stdout.strip().splitlines()[-1])
+    return result, growth
 
 
 # The time stamp that opens every log line.

@@ -1,9 +1,10 @@
-// "parse" on many threads at once while another thread installs the map
-// again and again: every call gives what a call alone gives. (Also run
-// under ThreadSanitizer, in a build of its own.)
+// "parse" on many threads at once, in every mode, while another thread
+// installs the map again and again: every call gives what a call alone
+// gives. (Also run under ThreadSanitizer, in a build of its own.)
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,21 +24,31 @@ TEST(ParseConcurrencyTest, ParallelParsesWhileTheMapIsReplacedGiveTheSingleThrea
   const std::vector<std::string> inputs = {
       Fixture("x12/po850_basic.x12"), Fixture("x12/claim837_nested_hl.x12"), Fixture("x12/po850_then_claim837.x12"),
       Fixture("x12/unordered_any_order.x12"), Fixture("x12/po850_unexpected_segment.x12")};
+  // Acknowledgments carry the time of writing in ISA09/ISA10 and GS04/GS05.
+  const std::regex stamp(R"(\*[0-9]{6}\*[0-9]{4}\*)");
+  const auto call = [&](std::size_t which) {
+    const std::int32_t mode = 1 + static_cast<std::int32_t>(which / inputs.size());
+    ParseCall result = Parse(inputs[which % inputs.size()], mode);
+    result.output = std::regex_replace(result.output, stamp, "*date*time*");
+    return result;
+  };
+  const std::size_t calls = inputs.size() * 3;
   std::vector<ParseCall> expected;
-  for (const std::string& input : inputs) expected.push_back(Parse(input));
+  for (std::size_t which = 0; which < calls; ++which) expected.push_back(call(which));
   ASSERT_EQ(expected[0].code, 0);
   ASSERT_EQ(expected[4].code, 102);
+  ASSERT_NE(expected[2 * inputs.size()].output.find("\"ack\":\"ISA*"), std::string::npos);
 
-  constexpr int kThreads = 8, kRounds = 100;
+  constexpr int kThreads = 8, kRounds = 40;
   std::atomic<int> mismatches{0}, running{kThreads};
   std::atomic<long> maps{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round)
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-          const std::size_t which = (i + static_cast<std::size_t>(t)) % inputs.size();
-          if (!(Parse(inputs[which]) == expected[which])) ++mismatches;
+        for (std::size_t i = 0; i < calls; ++i) {
+          const std::size_t which = (i + static_cast<std::size_t>(t)) % calls;
+          if (!(call(which) == expected[which])) ++mismatches;
         }
       --running;
     });

@@ -47,15 +47,17 @@ class SplitConcurrencyTest : public ::testing::Test {
 
 TEST_F(SplitConcurrencyTest, SplitGetResultStartSplitAndClearCacheAtOnceNeverBreak) {
   const std::string input = testing::PurchaseOrders(40);
-  // Every part any session of this input can hand out, at either point.
+  // Every part any session of this input can hand out, at either point,
+  // translating or validating too.
   std::set<std::string> parts;
-  for (const std::string* config : {&kAtSt, &kAtPo1}) {
-    testing::SplitRun run = testing::SplitAll(input, *config);
-    ASSERT_EQ(run.code, 0);
-    ASSERT_GT(run.pieces.size(), 30u);
-    parts.insert(run.pieces.begin(), run.pieces.end());
-    parts.insert(run.last);
-  }
+  for (const std::int32_t mode : {1, 2})
+    for (const std::string* config : {&kAtSt, &kAtPo1}) {
+      testing::SplitRun run = testing::SplitAll(input, *config, mode);
+      ASSERT_EQ(run.code, 0);
+      ASSERT_GT(run.pieces.size(), 30u);
+      parts.insert(run.pieces.begin(), run.pieces.end());
+      parts.insert(run.last);
+    }
   Faults faults;
   std::atomic<long> fetched{0};
   std::atomic<bool> stop{false};
@@ -70,7 +72,9 @@ TEST_F(SplitConcurrencyTest, SplitGetResultStartSplitAndClearCacheAtOnceNeverBre
         continue;
       }
       ++k;
-      if (call.code != 0 || call.length <= 0 || call.json != 0 || call.done > 1) {
+      // Only the last call of a validating session has a json_length.
+      if (call.code != 0 || call.length <= 0 || call.json < 0 || call.json >= call.length || call.done > 1 ||
+          (call.json != 0 && call.done != 1)) {
         faults.Add("split " + std::to_string(call.code) + " length " + std::to_string(call.length));
         continue;
       }
@@ -89,7 +93,7 @@ TEST_F(SplitConcurrencyTest, SplitGetResultStartSplitAndClearCacheAtOnceNeverBre
   };
   const auto starter = [&] {
     for (int k = 0; !stop.load(); ++k) {
-      const std::int32_t code = testing::StartSplit(input, k % 2 ? kAtSt : kAtPo1);
+      const std::int32_t code = testing::StartSplit(input, k % 2 ? kAtSt : kAtPo1, 1 + (k / 2) % 2);
       // clear_cache drops the map too: put it back.
       if (code == 615) {
         if (testing::SetMap(testing::FixtureMap()) != 0) faults.Add("set_map");

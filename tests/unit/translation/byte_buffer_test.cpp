@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,29 @@ TEST(ByteBuffer, RefusesASizeThatCannotBeAddressed) {
   buffer.Append("x");
   EXPECT_THROW(buffer.Reserve(static_cast<std::size_t>(-1)), std::length_error);
   EXPECT_EQ(buffer.View(), "x");
+}
+
+TEST(ByteBuffer, ALimitRefusesGrowthPastItAndItsReservationSlack) {
+  ByteBuffer buffer;
+  buffer.LimitTo(1000);
+  buffer.Append(std::string(1000, 'a'));  // exactly the limit
+  // A reservation may ask a little more than it commits.
+  char* p = buffer.Reserve(ByteBuffer::kReserveSlack);
+  p[0] = 'b';
+  buffer.Commit(1);
+  EXPECT_LE(buffer.capacity(), 1000 + ByteBuffer::kReserveSlack);
+  try {
+    buffer.Append(std::string(ByteBuffer::kReserveSlack, 'c'));
+    ADD_FAILURE() << "no failure";
+  } catch (const std::length_error& e) {
+    EXPECT_STREQ(e.what(), "The output exceeds 2147483647 bytes.");
+  }
+  EXPECT_EQ(buffer.size(), 1001u);  // nothing of the refused append
+  // The limit moves with the memory.
+  ByteBuffer other;
+  other.swap(buffer);
+  EXPECT_THROW(other.Reserve(1000), std::length_error);
+  EXPECT_NO_THROW(buffer.Reserve(100000));
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST(ErrorSet, TagPadding) {
   EXPECT_EQ(ErrorSet::ForSegment(1, "", 103, std::nullopt).Tag, "  ");
   EXPECT_EQ(ErrorSet::ForSegment(1, "N", 103, std::nullopt).Tag, "N ");
   EXPECT_EQ(ErrorSet::ForSegment(1, "NM1", 103, std::nullopt).Tag, "NM1");
+  EXPECT_EQ(ErrorSet::ForSegment(1, "\xC3\x89", 103, std::nullopt).Tag, "\xC3\x89 ");  // one letter, two bytes
+  EXPECT_EQ(ErrorSet::ForSegment(1, "\xC3\x89\xC3\x89", 103, std::nullopt).Tag, "\xC3\x89\xC3\x89");
 }
 
 TEST(ErrorSet, EnvelopeAndMessageFormsRefuseSegmentAndElementCodes) {

@@ -86,6 +86,35 @@ TEST(JWriterHostile, LevelsOutOfRangeAreRefused) {
   }
 }
 
+TEST(JWriterHostile, TermsWhoseOrdinalIsNotTheirKeyAreRefused) {
+  // A segment that passes for its loop, or for the segment before it, would
+  // continue or close their JSON instead of its own.
+  struct Case {
+    std::int32_t key;      // whose ordinal changes
+    std::int32_t ordinal;  // to this
+    std::int32_t segment;  // the segment written
+  };
+  const Case cases[] = {{102, 101, 102}, {102, 100, 102}, {101, 102, 102}, {112, 111, 112}, {111, 110, 112},
+                        {110, 111, 112}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " as " + std::to_string(c.ordinal));
+    const auto model = OddModel();
+    model->Terms.Find(c.key)->O = c.ordinal;
+    JWriter writer(StarSeparators());
+    writer.WriteStartArray();
+    writer.WriteX12("ST", 100, *model, std::nullopt, "M");
+    try {
+      writer.WriteX12("AA", c.segment, *model, std::nullopt, std::nullopt);
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Term " + std::to_string(c.key) + " carries the ordinal " +
+                                           std::to_string(c.ordinal) + ", not its own");
+    }
+    writer.End();
+    EXPECT_TRUE(IsValidJson(writer.Result())) << writer.Result();
+  }
+}
+
 TEST(JWriterHostile, TheDeepestLevelAllowedWorks) {
   const auto model = OddModel();
   model->Terms.Find(102)->L = JWriter::kMaxLevel;

@@ -206,5 +206,52 @@ TEST(StartParsingTest, AMessageWithoutTermsFailsTheLoadButAnEmptyListIsKept) {
   EXPECT_TRUE(empty.Candidates.empty());
 }
 
+// The failure text of StartParsing, or "" when it succeeds.
+std::string StartFailure(ParseSet& set, const MessageContext& context) {
+  return testing::FailureOf([&] { set.StartParsing(context); });
+}
+
+TEST(StartParsingTest, AModelWhoseLoopListsItselfIsRefusedEveryTime) {
+  auto client = std::make_shared<testing::FakeModelClient>();
+  client->Answers["830"] = testing::ReadFixture("self_listing.json");
+  ParseSet set = testing::NewParseSet(client);
+  const std::string refused =
+      "Malformed model for message 830_004010ASCX12: loop LX lists itself as a member, directly or through a "
+      "nested loop.";
+  EXPECT_EQ(StartFailure(set, Context("830", "004010", "ASC")), refused);
+  EXPECT_TRUE(set.Candidates.empty());
+  // The next set of the same key loads nothing and is refused again.
+  EXPECT_EQ(StartFailure(set, Context("830", "004010", "ASC")), refused);
+  EXPECT_EQ(client->Requests.size(), 1u);
+}
+
+TEST(StartParsingTest, ALoopClosedByALaterModelIsRefusedForBothMessages) {
+  // The first model's loop 101 names group 5001, which only the second model
+  // defines; the second model's loop 111 names group 5002 of the first,
+  // which lists loop 101 again. Each model alone is sound.
+  auto client = std::make_shared<testing::FakeModelClient>();
+  client->Answers["850"] = R"({
+    "Segments":{"1001":{"Tag":"ST","S":[]},"1002":{"Tag":"LX","S":[]}},
+    "Groups":{"5002":{"Tag":"INNER","S":[102,101]}},
+    "Messages":{"a":{"S":[100,101]}},
+    "Terms":{"100":{"Id":1001,"T":5,"O":100},"101":{"Id":5001,"T":6,"O":101},"102":{"Id":1002,"T":5,"O":102}},
+    "OrdinalIndex":200})";
+  client->Answers["860"] = R"({
+    "Segments":{"1003":{"Tag":"N1","S":[]}},
+    "Groups":{"5001":{"Tag":"OUTER","S":[110,111]}},
+    "Messages":{"b":{"S":[112]}},
+    "Terms":{"110":{"Id":1003,"T":5,"O":110},"111":{"Id":5002,"T":6,"O":111},"112":{"Id":5001,"T":6,"O":112}},
+    "OrdinalIndex":200})";
+  ParseSet set = testing::NewParseSet(client);
+  const MessageContext first = Context("850", "004010", "ASC");
+  EXPECT_EQ(StartFailure(set, first), "");
+  EXPECT_EQ(StartFailure(set, Context("860", "004010", "ASC")),
+            "Malformed model for message 860_004010ASCX12: loop INNER lists itself as a member, directly or "
+            "through a nested loop.");
+  EXPECT_EQ(StartFailure(set, first),
+            "Malformed model for message 850_004010ASCX12: loop OUTER lists itself as a member, directly or "
+            "through a nested loop.");
+}
+
 }  // namespace
 }  // namespace x12

@@ -183,7 +183,6 @@ TEST(X12Writer, WritesElementsCompositesAndRepetitions) {
       {R"("X":{"C_1":{"A_1":"a","B_2":"b"},"E_2":"e"})", "X*a:b*e~"},
       {R"("X":{"C_1":{"A_3":"a"},"D_2":{"A_2":"b"}})", "X*::a*:b~"},
       {R"("X":{"B_3":"b","A_1":"a"})", "X***b*a~"},
-      {R"("X":{"A_0":"a","B_-4":"b"})", "X*a*b~"},
       {R"("X":{})", "X~"},
       // Repetitions of elements and of composites.
       {R"("X":{"E_1":["a","b"],"F_2":["c"]})", "X*a^b*c~"},
@@ -311,14 +310,31 @@ TEST(X12Writer, NeedsTheSeparatorsItWrites) {
                JsonError);
 }
 
-TEST(X12Writer, RefusesTextLongerThanA32BitLength) {
-  // Each skipped position costs a separator: a huge position must not wrap
-  // a length or exhaust memory quietly.
-  Separators separators;
-  separators.DataElement = U'\u20ac';  // three bytes
-  separators.Segment = U'~';
-  X12Writer writer(R"({"X":{"A_2147483647":"x"}})", separators);
-  EXPECT_THROW(writer.Write(), std::length_error);
+TEST(X12Writer, RefusesPositionsOutsideOneTo9999BeforeAppendingAnything) {
+  // Each skipped position costs a separator: a huge position, or a negative
+  // one before a small one, must not make the writer append billions.
+  const std::string range = ": positions run from 1 to 9999";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"("X":{"A_1000000000":"a"})", "A_1000000000"},
+      {R"("X":{"A_-1000000000":"a","A_1":"b"})", "A_-1000000000"},
+      {R"("X":{"A_0":"a"})", "A_0"},
+      {R"("X":{"A_10000":"a"})", "A_10000"},
+      {R"("X":{"A_-2147483648":"a"})", "A_-2147483648"},
+      {R"("X":{"A_1":"a","C_2":{"B_10000":"b"}})", "B_10000"},
+      {R"("X":{"C_-3":{"B_1":"b"}})", "C_-3"},
+  };
+  for (const auto& [body, name] : cases) {
+    SCOPED_TRACE(body);
+    const std::string doc = Doc(body);
+    EXPECT_EQ(FailureOf(doc), "Element position out of range in " + name + range);
+    // Only what came before the member was written.
+    X12Writer writer(doc);
+    ASSERT_TRUE(writer.Write());
+    EXPECT_THROW(writer.Write(), JsonError);
+    EXPECT_LE(writer.SegmentText().size(), std::string_view("X*a*").size());
+  }
+  EXPECT_EQ(BuildBody(R"("X":{"A_9999":"a"})"), "X" + std::string(9999, '*') + "a~");
+  EXPECT_EQ(BuildBody(R"("X":{"C_1":{"A_9999":"a"}})"), "X*" + std::string(9998, ':') + "a~");
 }
 
 TEST(WriterHelpers, GetSegmentTag) {
@@ -336,6 +352,14 @@ TEST(WriterHelpers, GetElementPosition) {
       {"A_-2147483648", std::numeric_limits<std::int32_t>::min()},      {"A_\u00a09\u3000", 9},
   };
   for (const auto& [name, position] : valid) EXPECT_EQ(WriterHelpers::GetElementPosition(name), position) << name;
+
+  for (const auto& [name, position] : valid) {
+    if (position < 1 || position > 9999) {
+      EXPECT_THROW(WriterHelpers::GetCheckedPosition(name), JsonError) << name;
+    } else {
+      EXPECT_EQ(WriterHelpers::GetCheckedPosition(name), position) << name;
+    }
+  }
 
   for (const char* name : {"A", "_1", "A_", "A_x", "A_1.5", "A_1_2", "A_ ", "A_+", "A_-", "A_+-1", "A_1 2",
                            "A_2147483648", "A_-2147483649", "A_99999999999999999999", "A_\u0661", "A_0x1"}) {
