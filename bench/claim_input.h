@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,10 @@ struct ClaimInput {
   std::filesystem::path scratch;  // holds a generated model file; removed by the caller
 
   // Builds the input and installs its map; aborts when the map is refused.
-  static ClaimInput Make(std::size_t largeBytes) {
+  // clean: with the realistic model, sets that also validate cleanly at
+  // check level 2, each copy with a control number of its own under a GE
+  // that counts them, so that the input carries no validation error there.
+  static ClaimInput Make(std::size_t largeBytes, bool clean = false) {
     ClaimInput s;
     std::filesystem::path folder = SharedModelsDir();
     std::string file = "837.5010.X222.A1.json";
@@ -53,19 +57,41 @@ struct ClaimInput {
     if (set_map(reinterpret_cast<const std::uint8_t*>(map.data()), static_cast<std::int32_t>(map.size())) != 0)
       std::abort();
 
-    ModelWalker walker(s.modelJson, "837", version);
+    // The generated model admits no set that validates cleanly.
+    clean = clean && s.scratch.empty();
+    WalkerOptions options;
+    options.validates = clean;
+    ModelWalker walker(s.modelJson, "837", version, options);
     std::vector<std::string> sets;
     for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
     const std::string head = kIsa + walker.Gs();
     const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
     s.small = head + walker.Set(99, 1) + tail;
     s.large = head;
-    for (std::size_t n = 0; s.large.size() < largeBytes; ++n) s.large += sets[n % sets.size()];
-    s.large += tail;
+    std::size_t count = 0;
+    for (; s.large.size() < largeBytes; ++count) {
+      const std::string& set = sets[count % sets.size()];
+      s.large += clean ? Renumbered(set, count + 1) : set;
+    }
+    s.large += clean ? "GE*" + std::to_string(count) + "*1~\nIEA*1*000000001~\n" : tail;
+    if (clean) s.description += ", sets that validate cleanly at check level 2";
     return s;
   }
 
  private:
+  // The set with ST02 and SE02 set to the number (nine digits).
+  static std::string Renumbered(const std::string& set, std::size_t number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%09zu", number);
+    // "ST*837*nnnn*...~" first, "SE*count*nnnn~" last.
+    const std::size_t st = set.find('*', 3) + 1;
+    const std::size_t stEnd = set.find_first_of("*~", st);
+    const std::size_t se = set.rfind("SE*");
+    const std::size_t seNumber = set.find('*', se + 3) + 1;
+    const std::size_t seEnd = set.find('~', seNumber);
+    return set.substr(0, st) + digits + set.substr(stEnd, seNumber - stEnd) + digits + set.substr(seEnd);
+  }
+
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
