@@ -25,15 +25,25 @@ namespace bench {
 struct ClaimInput {
   std::string description;
   std::string modelJson;
-  std::string large;  // at least the size asked for
-  std::string small;  // one transaction set
   std::filesystem::path scratch;  // holds a generated model file; removed by the caller
+  std::string head;               // ISA and GS
+  std::vector<std::string> sets;  // the sets an input repeats
+  bool clean = false;             // they validate cleanly at check level 2
+  std::string large;              // at least the size asked for
+  std::string small;              // one transaction set
 
   // Builds the input and installs its map; aborts when the map is refused.
   // clean: with the realistic model, sets that also validate cleanly at
   // check level 2, each copy with a control number of its own under a GE
   // that counts them, so that the input carries no validation error there.
   static ClaimInput Make(std::size_t largeBytes, bool clean = false) {
+    ClaimInput s = Prepare(clean);
+    s.large = s.Input(largeBytes);
+    return s;
+  }
+
+  // Everything but the large input.
+  static ClaimInput Prepare(bool clean) {
     ClaimInput s;
     std::filesystem::path folder = SharedModelsDir();
     std::string file = "837.5010.X222.A1.json";
@@ -58,27 +68,32 @@ struct ClaimInput {
       std::abort();
 
     // The generated model admits no set that validates cleanly.
-    clean = clean && s.scratch.empty();
+    s.clean = clean && s.scratch.empty();
     WalkerOptions options;
-    options.validates = clean;
+    options.validates = s.clean;
     ModelWalker walker(s.modelJson, "837", version, options);
-    std::vector<std::string> sets;
-    for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
-    const std::string head = kIsa + walker.Gs();
-    const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
-    s.small = head + walker.Set(99, 1) + tail;
-    s.large = head;
-    std::size_t count = 0;
-    for (; s.large.size() < largeBytes; ++count) {
-      const std::string& set = sets[count % sets.size()];
-      s.large += clean ? Renumbered(set, count + 1) : set;
-    }
-    s.large += clean ? "GE*" + std::to_string(count) + "*1~\nIEA*1*000000001~\n" : tail;
-    if (clean) s.description += ", sets that validate cleanly at check level 2";
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) s.sets.push_back(walker.Set(seed, static_cast<int>(seed)));
+    s.head = kIsa + walker.Gs();
+    s.small = s.head + walker.Set(99, 1) + "GE*1*1~\nIEA*1*000000001~\n";
+    if (s.clean) s.description += ", sets that validate cleanly at check level 2";
     return s;
   }
 
- private:
+  // The sets repeated to at least targetBytes, allocated once at its exact
+  // size, so that building it leaves no peak above it.
+  std::string Input(std::size_t targetBytes) const {
+    const auto copy = [&](std::size_t n) { return clean ? Renumbered(sets[n % sets.size()], n + 1) : sets[n % sets.size()]; };
+    std::size_t size = head.size(), count = 0;
+    while (size < targetBytes) size += copy(count++).size();
+    const std::string tail = "GE*" + std::to_string(clean ? count : 1) + "*1~\nIEA*1*000000001~\n";
+    std::string input;
+    input.reserve(size + tail.size());
+    input += head;
+    for (std::size_t n = 0; n < count; ++n) input += copy(n);
+    input += tail;
+    return input;
+  }
+
   // The set with ST02 and SE02 set to the number (nine digits).
   static std::string Renumbered(const std::string& set, std::size_t number) {
     char digits[16];
@@ -92,6 +107,7 @@ struct ClaimInput {
     return set.substr(0, st) + digits + set.substr(stEnd, seNumber - stEnd) + digits + set.substr(seEnd);
   }
 
+ private:
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();

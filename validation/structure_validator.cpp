@@ -68,7 +68,7 @@ bool StructureValidator::AtLimit() const noexcept { return set_.ErrorsCount() >=
 void StructureValidator::ValidateStructure(const ParseSet& parseSet) {
   if (!parseSet.Data) throw ArgumentError("Data");
   if (!parseSet.Format) throw ArgumentError("Format");
-  const std::span<const SegmentOrdinal> data(*parseSet.Data);
+  const SegmentMap& data = *parseSet.Data;
   const ParseErrorIndexes parseErrors(parseSet.Errors);
 
   std::unordered_set<std::string_view> interchanges, groups, sets;
@@ -105,8 +105,8 @@ void StructureValidator::ValidateStructure(const ParseSet& parseSet) {
           set_.AddError(ErrorSet::Envelope(st + 1, codes::kSetControlNumberNotUnique));
         if (message->Trailer && se != 0 && st < se && options_.SnipLevel > 1 && mapped) {
           const auto first = static_cast<std::size_t>(st);
-          ValidateMessage(data.subspan(first, static_cast<std::size_t>(se) - first + 1),
-                          parseSet.Format->GetMessage(message->MessageKey), parseSet);
+          data.CopyTo(first, static_cast<std::size_t>(se) - first + 1, setSegments_);
+          ValidateMessage(setSegments_, parseSet.Format->GetMessage(message->MessageKey), parseSet);
         }
       }
     }

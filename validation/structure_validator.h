@@ -73,6 +73,8 @@ class StructureValidator {
   ValidationSet& set_;
   const ValidateOptions& options_;
 
+  // The segments of the set being walked, out of the parse's map.
+  std::vector<SegmentOrdinal> setSegments_;
   // The walk of one set; the buffers keep their capacity from set to set.
   const FSet* model_ = nullptr;
   std::span<const SegmentOrdinal> segments_;
