@@ -40,6 +40,16 @@ void SegmentMap::CopyTo(std::size_t first, std::size_t count, std::vector<Segmen
   for (std::size_t i = 0; i < count; ++i) out[i] = (*this)[first + i];
 }
 
+void SegmentMap::CopyOrdinals(std::size_t first, std::size_t count, std::vector<std::int32_t>& out) const {
+  out.resize(count);
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t at = first + done;
+    const std::size_t run = std::min(count - done, kBlock - (at & kBlockMask));
+    std::copy_n(blocks_[at >> kBlockBits].get() + (at & kBlockMask), run, out.data() + done);
+    done += run;
+  }
+}
+
 std::vector<SegmentOrdinal> SegmentMap::ToVector() const {
   std::vector<SegmentOrdinal> entries;
   CopyTo(0, size_, entries);

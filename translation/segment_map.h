@@ -62,6 +62,13 @@ class SegmentMap {
 
   // Whether an entry has the index.
   bool HasIndex(std::int32_t index) const noexcept;
+  // Whether the indexes of entries [first, first + count) follow one
+  // another (each one past the one before, without wrapping).
+  bool Consecutive(std::size_t first, std::size_t count) const noexcept {
+    return count == 0 || &RunOf(first) == &RunOf(first + count - 1);
+  }
+  // The ordinals of entries [first, first + count), in place of out's contents.
+  void CopyOrdinals(std::size_t first, std::size_t count, std::vector<std::int32_t>& out) const;
   // Entries [first, first + count), in order, in place of out's contents.
   void CopyTo(std::size_t first, std::size_t count, std::vector<SegmentOrdinal>& out) const;
   std::vector<SegmentOrdinal> ToVector() const;

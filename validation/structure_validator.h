@@ -52,6 +52,8 @@ class StructureValidator {
     std::vector<std::int32_t> Sorted;
   };
 
+  // The occurrence checks over setOrdinals_, whose first segment has the index.
+  void Walk(std::int32_t firstIndex, const Message& message, const FSet& model);
   // The last instance of an Instances frame, the others left on the stack.
   Frame LastInstance(const Frame& instances);
   void Examine(Frame& frame);
@@ -73,11 +75,16 @@ class StructureValidator {
   ValidationSet& set_;
   const ValidateOptions& options_;
 
-  // The segments of the set being walked, out of the parse's map.
-  std::vector<SegmentOrdinal> setSegments_;
   // The walk of one set; the buffers keep their capacity from set to set.
   const FSet* model_ = nullptr;
-  std::span<const SegmentOrdinal> segments_;
+  // The set's segments: their ordinals, out of the parse's map, and the
+  // index of the first (the indexes follow one another).
+  std::vector<std::int32_t> setOrdinals_;
+  std::span<const std::int32_t> ordinals_;
+  std::int32_t firstIndex_ = 0;
+  std::int32_t IndexAt(std::size_t position) const noexcept {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(firstIndex_) + static_cast<std::int64_t>(position));
+  }
   std::vector<Frame> stack_;
   std::vector<std::vector<std::int32_t>> sorted_;  // member lists of the group occurrences reordered
   std::vector<bool> consumed_;  // taken by a segment step

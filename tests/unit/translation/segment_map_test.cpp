@@ -43,6 +43,17 @@ TEST(SegmentMap, GivesBackWhatWasAdded) {
     map.CopyTo(16380, 10, slice);
     EXPECT_EQ(slice, std::vector<SegmentOrdinal>(entries.begin() + 16380, entries.begin() + 16390));
     EXPECT_TRUE(map.HasIndex(entries[12345].Index));
+    std::vector<std::int32_t> ordinals;
+    map.CopyOrdinals(16000, 1000, ordinals);
+    ASSERT_EQ(ordinals.size(), 1000u);
+    for (std::size_t i = 0; i < ordinals.size(); ++i) EXPECT_EQ(ordinals[i], entries[16000 + i].Ordinal) << i;
+    // Consecutive exactly where each index is one past the one before.
+    for (const auto& [first, count] : {std::pair{0, 40000}, std::pair{4990, 20}, std::pair{100, 2}, std::pair{7, 1}}) {
+      bool consecutive = true;
+      for (int i = first + 1; i < first + count; ++i)
+        consecutive = consecutive && std::int64_t{entries[i].Index} == std::int64_t{entries[i - 1].Index} + 1;
+      EXPECT_EQ(map.Consecutive(first, count), consecutive) << first << "+" << count;
+    }
   }
 }
 
