@@ -82,7 +82,10 @@ struct ClaimInput {
   // The sets repeated to at least targetBytes, allocated once at its exact
   // size, so that building it leaves no peak above it.
   std::string Input(std::size_t targetBytes) const {
-    const auto copy = [&](std::size_t n) { return clean ? Renumbered(sets[n % sets.size()], n + 1) : sets[n % sets.size()]; };
+    const auto copy = [&](std::size_t n) {
+      const std::string& set = sets[n % sets.size()];
+      return clean ? Renumbered(set, n + 1) : set;
+    };
     std::size_t size = head.size(), count = 0;
     while (size < targetBytes) size += copy(count++).size();
     const std::string tail = "GE*" + std::to_string(clean ? count : 1) + "*1~\nIEA*1*000000001~\n";

@@ -83,7 +83,8 @@ void PrintErrors(const std::string& name, std::string_view json) {
 Setup& TheSetup() {
   static Setup setup = [] {
     Setup s{bench::ClaimInput::Make(kLargeBytes, true), bench::ClaimInput::Make(kLargeBytes), {}, {}};
-    for (const auto& [prefix, input] : {std::pair{"BM_Clean", &s.clean.large}, std::pair{"BM_Faulty", &s.faulty.large}}) {
+    for (const auto& [prefix, input] :
+         {std::pair{"BM_Clean", &s.clean.large}, std::pair{"BM_Faulty", &s.faulty.large}}) {
       const std::string p = prefix;
       s.variants.push_back({p + "Mode1", input, 1, ""});
       s.variants.push_back({p + "Mode2Level2", input, 2, Config(2)});
@@ -149,8 +150,10 @@ int main(int argc, char** argv) {
     // Mode 1's time over this one's: its rate as a share of mode 1's.
     const auto share = [&](const std::string& name) { return reporter.Ratio(p + "Mode1", p + name).value_or(0.0); };
     std::printf("%s input: parse mode 1 %.0f MB/s\n", p.c_str() + 3, rate("Mode1"));
-    std::printf("  mode 2 level 2: %.0f MB/s, %.2f of mode 1 (target 0.60)\n", rate("Mode2Level2"), share("Mode2Level2"));
-    std::printf("  mode 2 level 4: %.0f MB/s, %.2f of mode 1 (target 0.50)\n", rate("Mode2Level4"), share("Mode2Level4"));
+    std::printf("  mode 2 level 2: %.0f MB/s, %.2f of mode 1 (target 0.60)\n", rate("Mode2Level2"),
+                share("Mode2Level2"));
+    std::printf("  mode 2 level 4: %.0f MB/s, %.2f of mode 1 (target 0.50)\n", rate("Mode2Level4"),
+                share("Mode2Level4"));
     if (const auto extra = reporter.Ratio(p + "Mode3Level2", p + "Mode2Level2"))
       std::printf("  mode 3 level 2: %.0f MB/s, %.2f of mode 1; %+.1f%% time over mode 2 (target at most +5%%)\n",
                   rate("Mode3Level2"), share("Mode3Level2"), (*extra - 1) * 100);

@@ -89,7 +89,8 @@ class SegmentScan {
                   static_cast<unsigned>(_mm_movemask_epi8(v)) & fresh, base);
     };
     for (; i + 16 <= n; i += 16)
-      if (!block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), 0xFFFFu, i)) return Done(withRepetition, repeated, high);
+      if (!block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), 0xFFFFu, i))
+        return Done(withRepetition, repeated, high);
     if (i < n && n >= 16) {
       // The last block overlaps bytes already looked at; only the others count.
       const std::size_t base = n - 16;

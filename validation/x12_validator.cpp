@@ -136,9 +136,11 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
     for (const Rule& rule : model.Rules) RuleBalancing::Validate(rule, result_, model);
 }
 
-[[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(std::string_view value, std::string_view previous,
-                                         const ElementTermFacts& facts, const Term& term, const Place& at,
-                                         std::int32_t component, std::int32_t repetition, const FSet& model) {
+// Inline, as ValidateElement is: they run for every value, with more
+// arguments than a call passes cheaply.
+[[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(
+    std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
+    const Place& at, std::int32_t component, std::int32_t repetition, const FSet& model) {
   const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
   const auto record = [&](std::int32_t code) {
     if (code != codes::kSuccess)
@@ -147,13 +149,14 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   };
   record(ElementValidator::ValidateX12Type(value, facts.Check, *options_, facts.Codes));
   // Every value lies inside the segment the scan looked at.
-  record(ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
+  record(
+      ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
   if (facts.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
 }
 
-[[gnu::always_inline]] inline void X12Validator::ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
-                                   const Term& term, const Place& at, std::int32_t component,
-                                   std::int32_t repetition, bool mayRepeat, const FSet& model) {
+[[gnu::always_inline]] inline void X12Validator::ValidateElement(
+    std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
+    const Place& at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
   if (value.empty()) {
     if (IsMandatory(term))
       AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
