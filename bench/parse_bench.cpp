@@ -10,46 +10,25 @@
 // claim-like model.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "claim_model.h"
+#include "claim_input.h"
 #include "model/fset_context.h"
-#include "model_walker.h"
 #include "ratio_reporter.h"
 #include "x12.h"
 
 namespace {
 
 constexpr std::size_t kLargeBytes = 32u << 20;
-constexpr const char* kSharedModel = "837.5010.X222.A1.json";
 
-struct Setup {
-  std::string description;
-  std::string modelJson;
-  std::string large;  // tens of MB
-  std::string small;  // one transaction set
+struct Setup : bench::ClaimInput {
   std::vector<std::uint8_t> output;
-  std::filesystem::path scratch;  // holds a generated model file
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
-}
-
-std::filesystem::path SharedModelsDir() {
-  if (const char* dir = std::getenv("X12_MODELS_DIR")) return dir;
-  return X12_SHARED_MODELS_DIR;
-}
 
 std::int32_t Parse(const std::string& input, std::uint8_t* output, std::int32_t capacity, std::int32_t* total) {
   std::int32_t json = 0;
@@ -59,39 +38,7 @@ std::int32_t Parse(const std::string& input, std::uint8_t* output, std::int32_t 
 
 Setup& TheSetup() {
   static Setup setup = [] {
-    Setup s;
-    std::filesystem::path folder = SharedModelsDir();
-    std::string file = kSharedModel;
-    s.modelJson = ReadFile(folder / file);
-    std::string version = "005010X222A1";
-    if (!s.modelJson.empty()) {
-      s.description = "realistic model " + (folder / file).string();
-    } else {
-      s.modelJson = bench::ClaimModel::Json();
-      char dir[] = "/tmp/x12_parse_bench_XXXXXX";
-      if (!mkdtemp(dir)) std::abort();
-      s.scratch = dir;
-      folder = s.scratch;
-      file = "claim.json";
-      std::ofstream(folder / file, std::ios::binary) << s.modelJson;
-      version = bench::ClaimModel::kVersion;
-      s.description = "generated claim-like model (" + (folder / file).string() + ")";
-    }
-    const std::string map = R"({"maps":{"837:)" + version + R"(":{"type":1,"name":")" + file +
-                            R"(","location":")" + folder.string() + R"("}}})";
-    if (set_map(reinterpret_cast<const std::uint8_t*>(map.data()), static_cast<std::int32_t>(map.size())) != 0)
-      std::abort();
-
-    bench::ModelWalker walker(s.modelJson, "837", version);
-    std::vector<std::string> sets;
-    for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
-    const std::string head = bench::kIsa + walker.Gs();
-    const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
-    s.small = head + walker.Set(99, 1) + tail;
-    s.large = head;
-    for (std::size_t n = 0; s.large.size() < kLargeBytes; ++n) s.large += sets[n % sets.size()];
-    s.large += tail;
-
+    Setup s{bench::ClaimInput::Make(kLargeBytes), {}};
     std::int32_t total = 0;
     if (Parse(s.large, nullptr, 0, &total) != 1) std::abort();
     s.output.resize(static_cast<std::size_t>(total));

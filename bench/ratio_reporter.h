@@ -1,10 +1,12 @@
 // Prints benchmarks as Google Benchmark does and keeps each one's real time
 // per iteration, keyed by the benchmark function's name, so a program can
-// report ratios measured in one run.
+// report ratios measured in one run. Of repetitions the fastest counts, so
+// that other work on the machine weighs less.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,8 +17,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-        seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+        const auto [it, added] = seconds_.emplace(run.run_name.function_name, seconds);
+        if (!added) it->second = std::min(it->second, seconds);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 

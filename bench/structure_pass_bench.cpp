@@ -18,6 +18,7 @@
 
 #include "model/fset.h"
 #include "model/fset_context.h"
+#include "ratio_reporter.h"
 #include "translation/parse_set.h"
 #include "validation/structure_validator.h"
 #include "validation/validate_options.h"
@@ -188,29 +189,6 @@ void RunPass(benchmark::State& state, const std::string& name) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.Segments()));
 }
 
-// Prints as Google Benchmark does and keeps the fastest repetition of each
-// benchmark, by name.
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        const auto [it, added] = fastest_.emplace(run.run_name.function_name, seconds);
-        if (!added) it->second = std::min(it->second, seconds);
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const {
-    const auto m = fastest_.find(measured), b = fastest_.find(baseline);
-    if (m == fastest_.end() || b == fastest_.end() || b->second <= 0) return std::nullopt;
-    return m->second / b->second;
-  }
-
- private:
-  std::map<std::string, double> fastest_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,7 +209,7 @@ int main(int argc, char** argv) {
         ->MinTime(0.3)
         ->Repetitions(5)
         ->ReportAggregatesOnly(false);
-  FastestReporter reporter;
+  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const char* shape : {"BM_ManySets", "BM_LongSet"}) {

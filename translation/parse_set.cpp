@@ -194,11 +194,10 @@ void ParseSet::AddToMap(std::int32_t index, std::int32_t ordinal) {
     Data.emplace();
     Data->reserve(512);
   }
-  std::vector<SegmentOrdinal>& data = *Data;
+  SegmentMap& data = *Data;
   // The reader's indexes only grow, so an index above all before is new;
   // only another caller pays for a search.
-  if (!data.empty() && index <= highestIndex_ &&
-      std::any_of(data.begin(), data.end(), [&](const SegmentOrdinal& e) { return e.Index == index; }))
+  if (!data.empty() && index <= highestIndex_ && data.HasIndex(index))
     throw std::runtime_error("Segment ordinal " + std::to_string(ordinal) + " is duplicate.");
   if (data.empty() || index > highestIndex_) highestIndex_ = index;
   data.push_back({index, ordinal});

@@ -19,15 +19,9 @@
 #include "model/ordinal_cache.h"
 #include "model/separators.h"
 #include "translation/error_set.h"
+#include "translation/segment_map.h"
 
 namespace x12 {
-
-// One entry of ParseSet::Data: the segment at Index (0-based) is the term Ordinal.
-struct SegmentOrdinal {
-  std::int32_t Index = 0;
-  std::int32_t Ordinal = 0;
-  friend bool operator==(const SegmentOrdinal&, const SegmentOrdinal&) = default;
-};
 
 // What Parse gives for one segment; Ordinal is 0 when not matched.
 struct ParseResult {
@@ -50,7 +44,7 @@ class ParseSet {
   std::unique_ptr<FSet> Format;
   // Segment index to term ordinal, in the order recorded (indexes grow).
   // Absent until the first entry.
-  std::optional<std::vector<SegmentOrdinal>> Data;
+  std::optional<SegmentMap> Data;
   // Whether AddToMap records anything. Only the validator reads Data, so a
   // reader without one turns it off: the map would otherwise grow with the
   // input for the life of a split session.

@@ -49,8 +49,9 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   }
   if (HasFlag(flags, OperationMode::Validate) && options && options->ValidatorFactory)
     validator_ = options->ValidatorFactory(separators, options->ValidatorOptions);
-  // Nothing else reads the segment map.
+  // Nothing else reads the segment map, nor the facts of the elements.
   _payload.KeepData = validator_ != nullptr;
+  if (validator_ && validator_->SnipLevel() > 1) terms_.KeepElements();
 }
 
 X12Reader::~X12Reader() = default;

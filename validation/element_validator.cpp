@@ -11,8 +11,13 @@ namespace {
 
 bool IsDigit(char32_t cp) noexcept { return text::IsDecimalDigit(cp); }
 
-bool OnlyCommas(std::string_view codeList) noexcept {
-  return codeList.find_first_not_of(',') == std::string_view::npos;
+bool IsAsciiDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The number of UTF-16 units; a value is nearly always ASCII.
+std::size_t Units(std::string_view value) noexcept {
+  for (const char c : value)
+    if (static_cast<unsigned char>(c) >= 0x80) return text::Utf16Length(value);
+  return value.size();
 }
 
 }  // namespace
@@ -20,21 +25,17 @@ bool OnlyCommas(std::string_view codeList) noexcept {
 std::int32_t ElementValidator::ValidateX12Type(std::string_view value, std::string_view type,
                                                const ValidateOptions& options,
                                                std::string_view codeList) {
-  if (type.starts_with("X12_N")) return ValidateX12N(value, options);
-  if (type.starts_with("X12_ID")) {
-    if (codeList.empty()) return 0;
-    if (OnlyCommas(codeList)) return ValidateAN(value, options);
-    return SegmentHelper::ContainsCode(codeList, value) ? 0 : codes::kInvalidCode;
-  }
-  if (type == "X12_AN") return ValidateAN(value, options);
-  if (type == "X12_R") return ValidateR(value, options);
-  if (type == "X12_DT") return ValidateDate(value, options);
-  if (type == "X12_TM") return ValidateTime(value, options);
-  return 0;
+  const ValueCheck check = ValueCheckOf(type, codeList);
+  if (check == ValueCheck::Identifier) return SegmentHelper::ContainsCode(codeList, value) ? 0 : codes::kInvalidCode;
+  return ValidateX12Type(value, check, options, nullptr);
 }
 
 std::int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOptions&) noexcept {
   if (value.empty()) return 0;
+  std::size_t ascii = value.front() == '-' ? 1 : 0;
+  while (ascii < value.size() && IsAsciiDigit(value[ascii])) ++ascii;
+  if (ascii == value.size()) return 0;
+  // Other digits than 0 to 9 count too.
   std::size_t pos = 0;
   const char32_t first = text::DecodeUtf8(value, pos);
   if (!IsDigit(first) && first != U'-') return codes::kInvalidNumeric;
@@ -52,6 +53,18 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
   // An empty repetition of a decimal element is no malformed number.
   if (value.empty()) return 0;
   const char32_t mark = options.DecimalMark;
+  if (mark < 0x80 && mark != U'-' && !IsAsciiDigit(static_cast<char>(mark))) {
+    // ASCII digits, a leading '-' and one mark, byte by byte; anything else
+    // is judged below.
+    std::size_t i = value.front() == '-' ? 1 : 0;
+    int marks = 0;
+    for (; i < value.size(); ++i) {
+      const char c = value[i];
+      if (IsAsciiDigit(c)) continue;
+      if (c != static_cast<char>(mark) || ++marks > 1) break;
+    }
+    if (i == value.size()) return 0;
+  }
   std::size_t pos = 0;
   char32_t cp = text::DecodeUtf8(value, pos);
   if (!IsDigit(cp) && cp != U'-' && cp != mark) return codes::kInvalidDecimal;
@@ -69,7 +82,7 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
 
 std::int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOptions& options) noexcept {
   std::string_view pattern;
-  switch (text::Utf16Length(value)) {
+  switch (Units(value)) {
     case 6: pattern = "yyMMdd"; break;
     case 8: pattern = "yyyyMMdd"; break;
     default: return codes::kDateLength;
@@ -80,7 +93,7 @@ std::int32_t ElementValidator::ValidateDate(std::string_view value, const Valida
 
 std::int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) noexcept {
   std::string_view pattern;
-  switch (text::Utf16Length(value)) {
+  switch (Units(value)) {
     case 4: pattern = "hhmm"; break;
     case 6: pattern = "hhmmss"; break;
     case 7: pattern = "hhmmssf"; break;
@@ -113,16 +126,18 @@ std::int32_t ElementValidator::ValidateDtp(std::string_view value, std::string_v
 std::int32_t ElementValidator::ValidateLength(std::string_view value, std::string_view type,
                                               std::int32_t min, std::int32_t max,
                                               const ValidateOptions& options) noexcept {
-  if (min == 0 && max == 0) return 0;
-  const bool numeric = type.starts_with("X12_N");
-  const bool decimal = type.starts_with("X12_R");
-  std::int64_t length = static_cast<std::int64_t>(text::Utf16Length(value));
-  if (numeric || decimal) {
+  return ValidateLength(value, LengthRuleOf(type), min, max, options);
+}
+
+std::int32_t ElementValidator::CountedLength(std::string_view value, LengthRule rule, std::int32_t min,
+                                             std::int32_t max, const ValidateOptions& options) noexcept {
+  const bool decimal = rule == LengthRule::Decimal;
+  std::int64_t length = static_cast<std::int64_t>(Units(value));
+  if (rule != LengthRule::Characters) {
     const std::size_t signs = value.find_first_not_of('-');
     const std::string_view rest = signs == std::string_view::npos ? std::string_view() : value.substr(signs);
     length -= static_cast<std::int64_t>(value.size() - rest.size());
-    const text::Utf8Char mark = text::EncodeUtf8(options.DecimalMark);
-    if (decimal && rest.find(mark.View()) != std::string_view::npos) --length;
+    if (decimal && rest.find(text::EncodeUtf8(options.DecimalMark).View()) != std::string_view::npos) --length;
   }
   if (length < min) return codes::kElementTooShort;
   if (length > max) return codes::kElementTooLong;

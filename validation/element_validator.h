@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/code_list_index.h"
 #include "model/definitions.h"
+#include "model/term_view.h"
 #include "translation/result_codes.h"
 #include "validation/validate_options.h"
 
@@ -30,6 +32,32 @@ struct ElementValidator {
   static std::int32_t ValidateLength(std::string_view value, std::string_view type, std::int32_t min,
                                      std::int32_t max, const ValidateOptions& options) noexcept;
 
+  // The same checks as sorted out once per element term (TermView): the
+  // type check with the term's indexed code list, the length check by its
+  // rule.
+  // Inline: it runs for nearly every value, and most values need no call.
+  static std::int32_t ValidateX12Type(std::string_view value, ValueCheck check, const ValidateOptions& options,
+                                      const CodeListIndex* codes) {
+    switch (check) {
+      case ValueCheck::None: return 0;
+      case ValueCheck::Numeric: return ValidateX12N(value, options);
+      case ValueCheck::Identifier: return codes == nullptr || codes->Contains(value) ? 0 : codes::kInvalidCode;
+      case ValueCheck::Alphanumeric: return options.SyntaxSet ? ValidateAN(value, options) : 0;
+      case ValueCheck::Decimal: return ValidateR(value, options);
+      case ValueCheck::Date: return ValidateDate(value, options);
+      case ValueCheck::Time: return ValidateTime(value, options);
+    }
+    return 0;
+  }
+  // ascii: the caller knows the value is all ASCII.
+  static std::int32_t ValidateLength(std::string_view value, LengthRule rule, std::int32_t min, std::int32_t max,
+                                     const ValidateOptions& options, bool ascii = false) noexcept {
+    if (min == 0 && max == 0) return 0;
+    if (rule != LengthRule::Characters || !ascii) return CountedLength(value, rule, min, max, options);
+    const auto length = static_cast<std::int64_t>(value.size());
+    return length < min ? codes::kElementTooShort : length > max ? codes::kElementTooLong : 0;
+  }
+
   // The same checks given the model's element definition, of which they
   // read T (the type text; empty checks nothing), Min and Max.
   static std::int32_t ValidateX12Type(std::string_view value, const Element& element,
@@ -40,6 +68,12 @@ struct ElementValidator {
                                      const ValidateOptions& options) noexcept {
     return ValidateLength(value, element.T, element.Min, element.Max, options);
   }
+
+ private:
+  // The length check of a value whose signs or decimal mark may not count,
+  // or that may hold characters of more than one byte.
+  static std::int32_t CountedLength(std::string_view value, LengthRule rule, std::int32_t min, std::int32_t max,
+                                    const ValidateOptions& options) noexcept;
 };
 
 }  // namespace x12

@@ -5,7 +5,7 @@
 #include "model/segment_helper.h"
 #include "model/unicode_text.h"
 #include "translation/result_codes.h"
-#include "validation/int32_text.h"
+#include "model/int32_text.h"
 #include "validation/validation_set.h"
 
 namespace x12 {

@@ -1,9 +1,12 @@
 #include "validation/rule_context.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "model/unicode_text.h"
 #include "translation/result_codes.h"
+#include "validation/segment_error_names.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
@@ -19,95 +22,48 @@ namespace {
 
 bool Present(const ElementContext& element) noexcept { return !element.Value.empty(); }
 
-// Equal as the UTF-16 text they decode to: an invalid sequence reads as
-// U+FFFD, so differing bytes can still be the same characters.
-bool SameCharacters(std::string_view a, std::string_view b) noexcept {
-  if (a == b) return true;
-  if (text::IsAscii(a) || text::IsAscii(b)) return false;
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size())
-    if (text::DecodeUtf8(a, i) != text::DecodeUtf8(b, j)) return false;
-  return i == a.size() && j == b.size();
-}
-
 }  // namespace
 
-std::size_t RuleCodes::size() const noexcept {
-  std::size_t count = 1;
-  for (const char c : text_) count += c == '_';
-  return count;
-}
-
-bool RuleCodes::Contains(std::string_view value) const noexcept {
-  for (const std::string_view code : *this)
-    if (SameCharacters(code, value)) return true;
-  return false;
-}
-
-void RuleCodes::Iterator::Cut() noexcept {
-  if (done_) return;
-  const std::size_t cut = text_.find('_', start_);
-  end_ = cut == std::string_view::npos ? text_.size() : cut;
-}
-
-RuleCodes::Iterator& RuleCodes::Iterator::operator++() noexcept {
-  if (end_ == text_.size()) {
-    done_ = true;
-  } else {
-    start_ = end_ + 1;
-    Cut();
-  }
-  return *this;
-}
-
-std::string ConditionalRule::ToError() const {
-  std::string text(text::EncodeUtf8(Letter).View());
-  for (const std::int32_t position : Positions) {
-    const std::string digits = std::to_string(position);
-    if (digits.size() < 2) text += '0';
-    text += digits;
-  }
-  return text;
-}
-
 RuleContext::RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal,
-                         std::int32_t segmentIndex)
-    : segmentOrdinal_(segmentOrdinal), segmentIndex_(segmentIndex) {
+                         std::int32_t segmentIndex, SegmentErrorNames* names)
+    : segmentOrdinal_(segmentOrdinal), segmentIndex_(segmentIndex), names_(names) {
   if (!rules) return;
-  hasRules_ = true;
-  rules_.Reserve(rules->size());
-  for (const std::string& text : *rules) AddRule(text);
-  _elements.Reserve(positions_.count());
+  own_ = std::make_unique<SyntaxRules>();
+  if (const std::optional<std::string_view> malformed = own_->Parse(*rules)) Malformed(*malformed);
+  rules_ = own_.get();
+  _elements.Reserve(rules_->PositionCount());
 }
 
-void RuleContext::AddRule(std::string_view rule) {
-  const std::size_t cut = rule.find('_');
-  const std::string_view first = rule.substr(0, cut);
-  if (first.empty()) Malformed(rule);
-  std::size_t next = 0;
-  const char32_t letter = text::DecodeUtf8(first, next);
-  // A letter beyond the BMP leaves its low surrogate among the position
-  // characters. No pair holding a non-ASCII byte reads as a number, so
-  // counting bytes is counting characters once every pair has read.
-  const std::string_view pairs = first.substr(next);
-  if (letter >= 0x10000 || pairs.size() < 2 || pairs.size() % 2 != 0) Malformed(rule);
-  for (std::size_t i = 0; i < pairs.size(); i += 2) {
-    std::int32_t position = 0;
-    if (!RulePositions::ReadPair(pairs.substr(i, 2), position)) Malformed(rule);
-    positions_.set(SlotOf(position));
-  }
+RuleContext::RuleContext(const SyntaxRules& rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+                         SegmentErrorNames* names)
+    : rules_(&rules), segmentOrdinal_(segmentOrdinal), segmentIndex_(segmentIndex), names_(names) {
+  _elements.Reserve(rules.PositionCount());
+}
 
-  const bool situational = letter == U'F' || letter == U'S';
-  if (situational && (cut == std::string_view::npos || pairs.size() != 4)) Malformed(rule);
-  ConditionalRule& parsed = rules_.Add();
-  parsed.Letter = static_cast<char16_t>(letter);
-  parsed.Positions = RulePositions(pairs);
-  if (cut != std::string_view::npos) parsed.Codes.emplace(rule.substr(cut + 1));
+RuleContext::RuleContext(const RuleContext& other)
+    : own_(other.own_ ? std::make_unique<SyntaxRules>(*other.own_) : nullptr),
+      rules_(other.rules_ == other.own_.get() ? own_.get() : other.rules_),
+      _elements(other._elements),
+      segmentOrdinal_(other.segmentOrdinal_),
+      segmentIndex_(other.segmentIndex_),
+      names_(other.names_) {
+  std::copy(std::begin(other.slots_), std::end(other.slots_), std::begin(slots_));
+}
+
+void RuleContext::Reset(const SyntaxRules& rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+                        SegmentErrorNames* names) {
+  for (const ElementContext& element : _elements) slots_[SyntaxRules::SlotOf(element.Position)] = 0;
+  _elements.Clear();
+  _elements.Reserve(rules.PositionCount());
+  rules_ = &rules;
+  segmentOrdinal_ = segmentOrdinal;
+  segmentIndex_ = segmentIndex;
+  names_ = names;
 }
 
 void RuleContext::Record(const ElementContext& element) {
   if (!HasPosition(element.Position)) return;
-  std::uint8_t& slot = slots_[SlotOf(element.Position)];
+  std::uint8_t& slot = slots_[SyntaxRules::SlotOf(element.Position)];
   if (slot != 0) return;
   _elements.Add(element);
   slot = static_cast<std::uint8_t>(_elements.size());
@@ -125,13 +81,18 @@ void RuleContext::RequireRecorded(const ConditionalRule& rule) const {
 
 void RuleContext::Report(const ElementContext& element, std::int32_t code, ValidationSet& set,
                          const FSet& model) const {
+  if (names_ != nullptr) {
+    names_->AddError(set, segmentOrdinal_, segmentIndex_, element.TermOrdinal, element.Facts, element.ElementIndex,
+                     element.CompositeIndex, element.RepetitionIndex, code, element.Value, model);
+    return;
+  }
   set.AddError(segmentOrdinal_, segmentIndex_, element.TermOrdinal, element.ElementIndex, element.CompositeIndex,
                element.RepetitionIndex, code, element.Value, model);
 }
 
 void RuleContext::Validate(ValidationSet& set, const FSet& model) const {
-  if (!hasRules_) return;
-  for (const ConditionalRule& rule : rules_) {
+  if (rules_ == nullptr) return;
+  for (const ConditionalRule& rule : rules_->Rules()) {
     switch (rule.Letter) {
       case u'P': ValidatePaired(rule, set, model); break;
       case u'C': ValidateConditional(rule, set, model); break;

@@ -4,7 +4,6 @@
 // one element error per element a rule finds at fault.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,105 +15,13 @@
 #include <vector>
 
 #include "model/fset.h"
-#include "validation/int32_text.h"
+#include "model/term_view.h"
+#include "model/syntax_rules.h"
 
 namespace x12 {
 
+class SegmentErrorNames;
 class ValidationSet;
-
-// The positions of a rule: its pairs of characters after the letter, each
-// read as an integer when used. Parsing has checked every pair, so a rule
-// holds no storage of its own however long its string is.
-class RulePositions {
- public:
-  RulePositions() = default;
-  explicit RulePositions(std::string_view pairs) noexcept : pairs_(pairs) {}
-
-  std::size_t size() const noexcept { return pairs_.size() / 2; }
-  bool empty() const noexcept { return size() == 0; }
-  // The i-th position in written order; 0 for a pair that reads as no integer.
-  std::int32_t operator[](std::size_t i) const noexcept {
-    std::int32_t value = 0;
-    ReadPair(pairs_.substr(2 * i, 2), value);
-    return value;
-  }
-  // A pair of characters as an integer, the way ReadInt32 reads it; false
-  // for a pair that is no integer.
-  static bool ReadPair(std::string_view pair, std::int32_t& value) noexcept {
-    if (pair.size() == 2 && IsDigit(pair[0]) && IsDigit(pair[1])) {
-      value = (pair[0] - '0') * 10 + (pair[1] - '0');
-      return true;
-    }
-    const std::optional<std::int32_t> read = ReadInt32(pair);
-    if (read) value = *read;
-    return read.has_value();
-  }
-
-  class Iterator {
-   public:
-    Iterator() = default;
-    Iterator(std::string_view pairs, std::size_t i) noexcept : pairs_(pairs), i_(i) {}
-    std::int32_t operator*() const noexcept { return RulePositions(pairs_)[i_]; }
-    Iterator& operator++() noexcept { ++i_; return *this; }
-    bool operator==(const Iterator& other) const noexcept { return i_ == other.i_; }
-
-   private:
-    std::string_view pairs_;
-    std::size_t i_ = 0;
-  };
-  Iterator begin() const noexcept { return {pairs_, 0}; }
-  Iterator end() const noexcept { return {pairs_, size()}; }
-
- private:
-  static bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-  std::string_view pairs_;
-};
-
-// The code list of a rule: the "_" pieces after the first, as views into
-// the rule string, cut while they are read. Empty pieces are codes.
-class RuleCodes {
- public:
-  // text: everything after the first "_" of the rule string.
-  explicit RuleCodes(std::string_view text) noexcept : text_(text) {}
-
-  std::size_t size() const noexcept;
-  // Whether a code holds exactly the value's characters (case counts,
-  // nothing trimmed); an empty code matches the empty value.
-  bool Contains(std::string_view value) const noexcept;
-
-  class Iterator {
-   public:
-    Iterator() = default;
-    Iterator(std::string_view text, bool done) noexcept : text_(text), done_(done) { Cut(); }
-    std::string_view operator*() const noexcept { return text_.substr(start_, end_ - start_); }
-    Iterator& operator++() noexcept;
-    bool operator==(const Iterator& other) const noexcept {
-      return done_ == other.done_ && (done_ || start_ == other.start_);
-    }
-
-   private:
-    void Cut() noexcept;
-    std::string_view text_;
-    std::size_t start_ = 0, end_ = 0;
-    bool done_ = true;
-  };
-  Iterator begin() const noexcept { return {text_, false}; }
-  Iterator end() const noexcept { return {text_, true}; }
-
- private:
-  std::string_view text_;
-};
-
-// One parsed rule string: a letter, positions written as pairs of
-// characters, and the codes after the "_" pieces.
-struct ConditionalRule {
-  RulePositions Positions;        // in written order
-  std::optional<RuleCodes> Codes;  // none without "_"
-  char16_t Letter = 0;
-
-  // The letter and every position padded to two digits: "P0304".
-  std::string ToError() const;
-};
 
 // The recorded value of one element or component a rule names.
 struct ElementContext {
@@ -124,6 +31,7 @@ struct ElementContext {
   std::int32_t RepetitionIndex = 0;  // as the validator passes it
   std::int32_t TermOrdinal = 0;
   std::string_view Value;  // a view into the segment text; empty when absent
+  const ElementTermFacts* Facts = nullptr;  // of the term, when the walk has them
 };
 
 class RuleContext {
@@ -131,12 +39,21 @@ class RuleContext {
   // rules: the definition's rule strings (none: Validate does nothing);
   // they must outlive the context. Fails with "Invalid validation rule "
   // and the string on a malformed one.
-  RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex);
+  // names, when given, names the errors (it belongs to the segment).
+  RuleContext(const std::vector<std::string>* rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+              SegmentErrorNames* names = nullptr);
+  // Over rules parsed before, which must outlive the context.
+  RuleContext(const SyntaxRules& rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+              SegmentErrorNames* names = nullptr);
+  // A copy of what was parsed and recorded.
+  RuleContext(const RuleContext& other);
+  RuleContext& operator=(const RuleContext&) = delete;
+  // Starts over on another occurrence: nothing recorded, the storage kept.
+  void Reset(const SyntaxRules& rules, std::int32_t segmentOrdinal, std::int32_t segmentIndex,
+             SegmentErrorNames* names = nullptr);
 
   // Whether some rule names the 1-based position.
-  bool HasPosition(std::int32_t position) const noexcept {
-    return InRange(position) && positions_.test(SlotOf(position));
-  }
+  bool HasPosition(std::int32_t position) const noexcept { return rules_ != nullptr && rules_->Names(position); }
   // Records the value of a named position; an entry already there stays,
   // and a position no rule names is not kept.
   void Record(const ElementContext& element);
@@ -156,19 +73,17 @@ class RuleContext {
   void ValidateRequiredIf(const ConditionalRule& rule, ValidationSet& set, const FSet& model) const;
 
   // The parsed rules, in the definition's order.
-  std::span<const ConditionalRule> Rules() const noexcept { return {rules_.data(), rules_.size()}; }
+  std::span<const ConditionalRule> Rules() const noexcept {
+    return rules_ != nullptr ? rules_->Rules() : std::span<const ConditionalRule>();
+  }
   // The value recorded under the position, or null.
   const ElementContext* Find(std::int32_t position) const noexcept {
-    if (!InRange(position)) return nullptr;
-    const std::uint8_t slot = slots_[SlotOf(position)];
+    if (!SyntaxRules::InRange(position)) return nullptr;
+    const std::uint8_t slot = slots_[SyntaxRules::SlotOf(position)];
     return slot == 0 ? nullptr : &_elements[slot - 1];
   }
 
  private:
-  // A pair of characters reads as -9 to 99: the whole range of positions.
-  static constexpr std::int32_t kLowest = -9;
-  static constexpr std::size_t kSpan = 109;
-
   // A list whose first N entries live inside the object. A context is built
   // per occurrence, and a usual definition never leaves this storage.
   template <typename T, std::size_t N>
@@ -204,6 +119,11 @@ class RuleContext {
       return entry;
     }
     void Add(const T& value) { Add() = value; }
+    // Empty again; the heap storage stays for the next use.
+    void Clear() noexcept {
+      size_ = 0;
+      heap_.clear();
+    }
     std::size_t size() const noexcept { return size_; }
     const T* data() const noexcept { return onHeap_ ? heap_.data() : inline_; }
     const T* begin() const noexcept { return data(); }
@@ -219,16 +139,6 @@ class RuleContext {
     bool onHeap_ = false;
   };
 
-  static std::size_t SlotOf(std::int32_t position) noexcept {
-    return static_cast<std::size_t>(position - kLowest);
-  }
-  static bool InRange(std::int32_t position) noexcept {
-    return position >= kLowest && position < kLowest + static_cast<std::int32_t>(kSpan);
-  }
-
-  // Parses one rule string into the rules and the position set; fails with
-  // the string on any fault.
-  void AddRule(std::string_view rule);
   // The recorded value under the position; a not-found failure when none.
   const ElementContext& At(const ConditionalRule& rule, std::int32_t position) const;
   // Looks up every position of the rule, so that one unrecorded position
@@ -236,16 +146,16 @@ class RuleContext {
   void RequireRecorded(const ConditionalRule& rule) const;
   void Report(const ElementContext& element, std::int32_t code, ValidationSet& set, const FSet& model) const;
 
-  bool hasRules_ = false;
-  std::bitset<kSpan> positions_;  // the position set
-  InlineList<ConditionalRule, 8> rules_;
+  std::unique_ptr<SyntaxRules> own_;  // parsed from the strings given
+  const SyntaxRules* rules_ = nullptr;  // none: no rules
   // The map of position to recorded value: the values in recording order,
   // and per position the index of its value plus one (0: none recorded).
   InlineList<ElementContext, 16> _elements;
-  std::uint8_t slots_[kSpan] = {};
-  static_assert(kSpan < 256, "a slot holds any index of _elements");
+  std::uint8_t slots_[SyntaxRules::kSpan] = {};
+  static_assert(SyntaxRules::kSpan < 256, "a slot holds any index of _elements");
   std::int32_t segmentOrdinal_;
   std::int32_t segmentIndex_;
+  SegmentErrorNames* names_;
 };
 
 }  // namespace x12

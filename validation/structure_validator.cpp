@@ -68,7 +68,7 @@ bool StructureValidator::AtLimit() const noexcept { return set_.ErrorsCount() >=
 void StructureValidator::ValidateStructure(const ParseSet& parseSet) {
   if (!parseSet.Data) throw ArgumentError("Data");
   if (!parseSet.Format) throw ArgumentError("Format");
-  const std::span<const SegmentOrdinal> data(*parseSet.Data);
+  const SegmentMap& data = *parseSet.Data;
   const ParseErrorIndexes parseErrors(parseSet.Errors);
 
   std::unordered_set<std::string_view> interchanges, groups, sets;
@@ -105,8 +105,13 @@ void StructureValidator::ValidateStructure(const ParseSet& parseSet) {
           set_.AddError(ErrorSet::Envelope(st + 1, codes::kSetControlNumberNotUnique));
         if (message->Trailer && se != 0 && st < se && options_.SnipLevel > 1 && mapped) {
           const auto first = static_cast<std::size_t>(st);
-          ValidateMessage(data.subspan(first, static_cast<std::size_t>(se) - first + 1),
-                          parseSet.Format->GetMessage(message->MessageKey), parseSet);
+          const std::size_t count = static_cast<std::size_t>(se) - first + 1;
+          const Message& model = parseSet.Format->GetMessage(message->MessageKey);
+          // As ValidateMessage over the entries, without copying their indexes.
+          if (data.Consecutive(first, count)) {
+            data.CopyOrdinals(first, count, setOrdinals_);
+            Walk(data[first].Index, model, *parseSet.Format);
+          }
         }
       }
     }
@@ -119,17 +124,23 @@ void StructureValidator::ValidateMessage(std::span<const SegmentOrdinal> segment
   // A gap in the indexes means a segment the walk cannot account for; the
   // parse has reported it, or could not for its own limit.
   if (segments.empty() || !Consecutive(segments)) return;
+  setOrdinals_.clear();
+  for (const SegmentOrdinal& segment : segments) setOrdinals_.push_back(segment.Ordinal);
+  Walk(segments.front().Index, message, *parseSet.Format);
+}
 
-  model_ = parseSet.Format.get();
-  segments_ = segments;
-  consumed_.assign(segments.size(), false);
+void StructureValidator::Walk(std::int32_t firstIndex, const Message& message, const FSet& model) {
+  model_ = &model;
+  ordinals_ = setOrdinals_;
+  firstIndex_ = firstIndex;
+  consumed_.assign(ordinals_.size(), false);
   consumedCount_ = 0;
   stack_.clear();
   sorted_.clear();
   Frame& top = stack_.emplace_back();
   if (message.S) top.Children = *message.S;
-  top.End = segments.size();
-  last_ = segments.front().Index;
+  top.End = ordinals_.size();
+  last_ = firstIndex;
 
   while (!stack_.empty()) {
     if (AtLimit()) return;  // cut short: what is left unconsumed is not judged
@@ -138,12 +149,12 @@ void StructureValidator::ValidateMessage(std::span<const SegmentOrdinal> segment
     if (frame.Instances) frame = LastInstance(frame);
     Examine(frame);
   }
-  if (consumedCount_ != segments.size()) throw std::runtime_error("Validation failed!");
+  if (consumedCount_ != ordinals_.size()) throw std::runtime_error("Validation failed!");
 }
 
 StructureValidator::Frame StructureValidator::LastInstance(const Frame& instances) {
   std::size_t start = instances.End - 1;
-  while (start > instances.Begin && segments_[start].Ordinal != instances.Trigger) --start;
+  while (start > instances.Begin && ordinals_[start] != instances.Trigger) --start;
   if (start > instances.Begin) {
     Frame& rest = stack_.emplace_back(instances);
     rest.End = start;
@@ -166,7 +177,7 @@ void StructureValidator::Examine(Frame& frame) {
   for (std::size_t child = 0; child < frame.Children.size(); ++child) {
     const std::int32_t ordinal = frame.Children[child];
     const Term& term = model_->GetTerm(ordinal);
-    const std::int32_t missingAt = frame.Begin < frame.End ? segments_[frame.Begin].Index : Next(last_);
+    const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
     switch (term.T) {
       case TermType::Segment:
         SegmentStep(frame, ordinal, term, missingAt);
@@ -184,18 +195,18 @@ void StructureValidator::Examine(Frame& frame) {
 }
 
 void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt) {
-  if (frame.Begin < frame.End && segments_[frame.Begin].Ordinal == ordinal) {
+  if (frame.Begin < frame.End && ordinals_[frame.Begin] == ordinal) {
     std::size_t end = frame.Begin + 1;
-    while (end < frame.End && segments_[end].Ordinal == ordinal) ++end;
+    while (end < frame.End && ordinals_[end] == ordinal) ++end;
     Consume(frame.Begin, end);
     const std::int32_t max = SegmentHelper::GetMax(term);
     if (static_cast<std::int64_t>(max) < static_cast<std::int64_t>(end - frame.Begin)) {
       // The first occurrence beyond the maximum; a maximum of 0 or less
       // makes the first one too many.
       const std::size_t beyond = frame.Begin + static_cast<std::size_t>(std::max(max, 0));
-      set_.AddError(ordinal, segments_[beyond].Index, codes::kSegmentOverMaximum, *model_);
+      set_.AddError(ordinal, IndexAt(beyond), codes::kSegmentOverMaximum, *model_);
     }
-    last_ = segments_[end - 1].Index;
+    last_ = IndexAt(end - 1);
     frame.Begin = end;
   } else if (term.U == u'M') {
     set_.AddError(ordinal, missingAt, codes::kMandatorySegmentMissing, *model_);
@@ -206,7 +217,7 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
                                   std::int32_t missingAt) {
   const Group& group = model_->GetLoop(term.Id);
   const std::int32_t trigger = group.S.front();
-  if (frame.Begin >= frame.End || handedWhole || segments_[frame.Begin].Ordinal != trigger) {
+  if (frame.Begin >= frame.End || handedWhole || ordinals_[frame.Begin] != trigger) {
     if (term.U == u'M') set_.AddError(trigger, missingAt, codes::kMandatorySegmentMissing, *model_);
     return;
   }
@@ -216,7 +227,7 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
   std::int64_t instances = 1;
   std::size_t start = begin;
   for (std::size_t i = begin + 1; i < end; ++i)
-    if (segments_[i].Ordinal == trigger) {
+    if (ordinals_[i] == trigger) {
       ++instances;
       start = i;
     }
@@ -231,7 +242,7 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
     all.Instances = true;
     all.Trigger = trigger;
   }
-  last_ = segments_[start].Index;
+  last_ = IndexAt(start);
   if (SegmentHelper::GetMax(term) < instances)
     set_.AddError(frame.Children[child], last_, codes::kLoopOverMaximum, *model_);
 }
@@ -239,13 +250,12 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
 void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
                                  std::int32_t missingAt) {
   const Group& group = model_->GetLoop(term.Id);
-  starts_ = model_->GetSearchOrdinals(group.S);
-  startSet_.assign(starts_.begin(), starts_.end());
-  SortUnique(startSet_);
-  if (frame.Begin >= frame.End || handedWhole || !Contains(startSet_, segments_[frame.Begin].Ordinal)) {
+  starts_ = &StartsOf(group);
+  const std::vector<std::int32_t>& startSet = starts_->Sorted;
+  if (frame.Begin >= frame.End || handedWhole || !Contains(startSet, ordinals_[frame.Begin])) {
     if (term.U != u'M') return;
-    if (starts_.empty()) throw std::runtime_error("Group is empty for id = " + std::to_string(term.Id));
-    set_.AddError(starts_.front(), missingAt, codes::kMandatorySegmentMissing, *model_);
+    if (starts_->InOrder.empty()) throw std::runtime_error("Group is empty for id = " + std::to_string(term.Id));
+    set_.AddError(starts_->InOrder.front(), missingAt, codes::kMandatorySegmentMissing, *model_);
     return;
   }
   const std::size_t begin = frame.Begin;
@@ -259,8 +269,8 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
   std::size_t start = begin;
   std::int32_t previous = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    const std::int32_t s = segments_[i].Ordinal;
-    if (!Contains(startSet_, s)) continue;
+    const std::int32_t s = ordinals_[i];
+    if (!Contains(startSet, s)) continue;
     if (i != begin && s != previous && seen_.contains(s)) {
       PushOccurrence(group.S, start, i);
       ++occurrences;
@@ -273,25 +283,60 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
   }
   PushOccurrence(group.S, start, end);
   ++occurrences;
-  last_ = segments_[start].Index;
+  last_ = IndexAt(start);
   if (SegmentHelper::GetMax(term) < occurrences)
     set_.AddError(seenOrder_.front(), last_, codes::kLoopOverMaximum, *model_);
 }
 
 std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool& handedWhole) {
-  following_ = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
-  SortUnique(following_);
+  const std::vector<std::int32_t>& following = Following(frame, child);
   // The front is the term's own start; the extent runs to the next start of
   // a later term. Each segment is looked at once per frame.
   std::size_t i = frame.Begin + 1;
-  if (!following_.empty())
-    while (i < frame.End && !Contains(following_, segments_[i].Ordinal)) ++i;
-  if (following_.empty() || i == frame.End) {
+  if (!following.empty())
+    while (i < frame.End && !Contains(following, ordinals_[i])) ++i;
+  if (following.empty() || i == frame.End) {
     handedWhole = true;
     return frame.End;
   }
   frame.Begin = i;
   return i;
+}
+
+const std::vector<std::int32_t>& StructureValidator::Following(const Frame& frame, std::size_t child) {
+  const auto learn = [&](std::vector<std::int32_t>& following) {
+    following = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
+    SortUnique(following);
+  };
+  if (frame.Reordered) {
+    learn(reorderedFollowing_);
+    return reorderedFollowing_;
+  }
+  const auto [it, added] = following_.try_emplace(frame.Children.data() + child);
+  if (added) {
+    try {
+      learn(it->second);
+    } catch (...) {
+      following_.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
+const StructureValidator::GroupStarts& StructureValidator::StartsOf(const Group& group) {
+  const auto [it, added] = groupStarts_.try_emplace(group.S.data());
+  if (added) {
+    try {
+      it->second.InOrder = model_->GetSearchOrdinals(group.S);
+    } catch (...) {
+      groupStarts_.erase(it);
+      throw;
+    }
+    it->second.Sorted = it->second.InOrder;
+    SortUnique(it->second.Sorted);
+  }
+  return it->second;
 }
 
 void StructureValidator::Push(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
@@ -310,14 +355,15 @@ void StructureValidator::Push(std::span<const std::int32_t> children, std::size_
 bool StructureValidator::PushSingle(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
   if (end - begin != 1) return false;
   Push(children, begin, end);
-  last_ = segments_[begin].Index;
+  last_ = IndexAt(begin);
   return true;
 }
 
 void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, std::size_t begin, std::size_t end) {
   std::vector<std::int32_t>& sorted = sorted_.emplace_back();
-  if (SegmentHelper::SortAllSequence(starts_, members, seenOrder_, sorted)) {
+  if (SegmentHelper::SortAllSequence(starts_->InOrder, members, seenOrder_, sorted)) {
     Push(sorted, begin, end);  // the list stays where it is while sorted_ grows
+    stack_.back().Reordered = true;
   } else {
     sorted_.pop_back();
     Push(members, begin, end);

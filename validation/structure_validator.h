@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,8 +44,16 @@ class StructureValidator {
     std::size_t Repeats = 0;
     bool Instances = false;
     std::int32_t Trigger = 0;  // of the loop, for Instances
+    bool Reordered = false;    // Children is one of sorted_, not a list of the model
+  };
+  // An unordered group's member starts: in member order, and sorted.
+  struct GroupStarts {
+    std::vector<std::int32_t> InOrder;
+    std::vector<std::int32_t> Sorted;
   };
 
+  // The occurrence checks over setOrdinals_, whose first segment has the index.
+  void Walk(std::int32_t firstIndex, const Message& message, const FSet& model);
   // The last instance of an Instances frame, the others left on the stack.
   Frame LastInstance(const Frame& instances);
   void Examine(Frame& frame);
@@ -68,7 +77,14 @@ class StructureValidator {
 
   // The walk of one set; the buffers keep their capacity from set to set.
   const FSet* model_ = nullptr;
-  std::span<const SegmentOrdinal> segments_;
+  // The set's segments: their ordinals, out of the parse's map, and the
+  // index of the first (the indexes follow one another).
+  std::vector<std::int32_t> setOrdinals_;
+  std::span<const std::int32_t> ordinals_;
+  std::int32_t firstIndex_ = 0;
+  std::int32_t IndexAt(std::size_t position) const noexcept {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(firstIndex_) + static_cast<std::int64_t>(position));
+  }
   std::vector<Frame> stack_;
   std::vector<std::vector<std::int32_t>> sorted_;  // member lists of the group occurrences reordered
   std::vector<bool> consumed_;  // taken by a segment step
@@ -78,9 +94,15 @@ class StructureValidator {
   std::size_t poppedBegin_ = 0;
   std::size_t poppedEnd_ = 0;
   std::size_t poppedRepeats_ = 0;
-  std::vector<std::int32_t> following_;  // start ordinals of the children after one, sorted
-  std::vector<std::int32_t> starts_;     // an unordered group's member starts, in member order
-  std::vector<std::int32_t> startSet_;   // the same, sorted
+  // The start ordinals of the children after one, sorted; learnt once per
+  // place in a list of the model (keyed by the child's entry), and for a
+  // reordered list each time.
+  const std::vector<std::int32_t>& Following(const Frame& frame, std::size_t child);
+  const GroupStarts& StartsOf(const Group& group);
+  std::unordered_map<const std::int32_t*, std::vector<std::int32_t>> following_;
+  std::vector<std::int32_t> reorderedFollowing_;
+  std::unordered_map<const std::int32_t*, GroupStarts> groupStarts_;  // keyed by the group's S
+  const GroupStarts* starts_ = nullptr;  // of the unordered group being cut into occurrences
   std::vector<std::int32_t> seenOrder_;  // member starts of one occurrence, first met first
   std::unordered_set<std::int32_t> seen_;
 };

@@ -15,12 +15,29 @@ std::optional<std::string> Owned(std::optional<std::string_view> text) {
 }  // namespace
 
 const std::vector<ErrorSet>& ValidationSet::Errors() {
-  if (!sorted_) {
-    std::stable_sort(errors_.begin(), errors_.end(), [](const ErrorSet& a, const ErrorSet& b) {
-      return a.Index != b.Index ? a.Index < b.Index : a.ElementIndex < b.ElementIndex;
-    });
-    sorted_ = true;
-  }
+  if (sorted_) return errors_;
+  sorted_ = true;
+  const auto before = [](const ErrorSet& a, const ErrorSet& b) {
+    return a.Index != b.Index ? a.Index < b.Index : a.ElementIndex < b.ElementIndex;
+  };
+  // The segment checks add in order; the structure pass adds behind them.
+  if (std::is_sorted(errors_.begin(), errors_.end(), before)) return errors_;
+  // A record is large: sort its keys, then move each record once.
+  struct Key {
+    std::int32_t Index, ElementIndex;
+    std::uint32_t At;
+  };
+  std::vector<Key> keys;
+  keys.reserve(errors_.size());
+  for (std::size_t i = 0; i < errors_.size(); ++i)
+    keys.push_back({errors_[i].Index, errors_[i].ElementIndex, static_cast<std::uint32_t>(i)});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.Index != b.Index ? a.Index < b.Index : a.ElementIndex < b.ElementIndex;
+  });
+  std::vector<ErrorSet> sorted;
+  sorted.reserve(errors_.size());
+  for (const Key& key : keys) sorted.push_back(std::move(errors_[key.At]));
+  errors_ = std::move(sorted);
   return errors_;
 }
 
@@ -70,11 +87,31 @@ void ValidationSet::AddError(std::int32_t segmentOrdinal, std::int32_t position,
                              std::int32_t elementIndex, std::int32_t compositeIndex, std::int32_t repetitionIndex,
                              std::int32_t code, std::optional<std::string_view> data, const FSet& model) {
   const std::string_view tag = GetSegmentTag(segmentOrdinal, model);
-  std::optional<std::string> loopId = Owned(GetLoopId(segmentOrdinal, model));
-  const std::optional<std::string_view> elementTag = GetElementTag(elementOrdinal, model);
-  AddError(ErrorSet::ForElement(position + 1, tag, std::move(loopId), code, elementIndex + 1,
-                                std::string(elementTag.value_or(std::string_view())), repetitionIndex,
-                                compositeIndex + 1, Owned(data)));
+  const std::optional<std::string_view> loopId = GetLoopId(segmentOrdinal, model);
+  AddError(position, tag, loopId, GetElementTag(elementOrdinal, model), elementIndex, compositeIndex,
+           repetitionIndex, code, data);
+}
+
+void ValidationSet::AddError(std::int32_t position, std::string_view tag, std::optional<std::string_view> loopId,
+                             std::optional<std::string_view> elementTag, std::int32_t elementIndex,
+                             std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
+                             std::optional<std::string_view> data) {
+  // The record ErrorSet::ForElement makes, built in place: the segment
+  // checks add one for every fault they find.
+  const std::string& message = ErrorsList::GetMessage(code);
+  ErrorSet& error = errors_.emplace_back();
+  sorted_ = false;
+  error.Index = position + 1;
+  error.Tag.assign(tag);
+  if (error.Tag.size() < 2) error.Tag.resize(2, ' ');
+  error.Code = code;
+  if (loopId) error.LoopId.emplace(*loopId);
+  error.Message = message;
+  error.ElementIndex = elementIndex + 1;
+  if (elementTag) error.ETag.assign(*elementTag);
+  error.RepetitionIndex = repetitionIndex;
+  error.CompositeIndex = compositeIndex + 1;
+  if (data) error.Data.emplace(*data);
 }
 
 void ValidationSet::AddError(ErrorSet error) {

@@ -70,6 +70,12 @@ class ValidationSet {
   void AddError(std::int32_t segmentOrdinal, std::int32_t position, std::int32_t elementOrdinal,
                 std::int32_t elementIndex, std::int32_t compositeIndex, std::int32_t repetitionIndex,
                 std::int32_t code, std::optional<std::string_view> data, const FSet& model);
+  // An element error as above, its segment tag, loop id and element tag
+  // already looked up (GetSegmentTag, GetLoopId, GetElementTag).
+  void AddError(std::int32_t position, std::string_view tag, std::optional<std::string_view> loopId,
+                std::optional<std::string_view> elementTag, std::int32_t elementIndex,
+                std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
+                std::optional<std::string_view> data);
   void AddError(ErrorSet error);
 
   // The tag of a segment term, or of the trigger segment of a loop term.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/unicode_text.h"
+#include "translation/json_escape.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
@@ -25,6 +26,14 @@ constexpr std::array<char, 128> MakeAsciiEscapes() {
   return escapes;
 }
 constexpr std::array<char, 128> kAsciiEscapes = MakeAsciiEscapes();
+
+// Plain runs are found as the translation JSON finds them.
+constexpr bool EscapesAgree() {
+  for (int c = 0; c < 128; ++c)
+    if ((kAsciiEscapes[c] == 0) != json_escape::kSafe[c]) return false;
+  return true;
+}
+static_assert(EscapesAgree());
 
 void AppendUnit(ByteBuffer& out, std::uint32_t unit) {
   constexpr char kHex[] = "0123456789ABCDEF";
@@ -54,12 +63,11 @@ void AppendString(ByteBuffer& out, std::string_view text) {
 void ValidationSetAotContext::AppendEscaped(ByteBuffer& out, std::string_view text) {
   std::size_t plainFrom = 0;
   std::size_t pos = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   while (pos < text.size()) {
+    pos = json_escape::FindUnsafe(bytes, pos, text.size());
+    if (pos == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80 && kAsciiEscapes[byte] == 0) {
-      ++pos;
-      continue;
-    }
     out.Append(text.substr(plainFrom, pos - plainFrom));
     if (byte < 0x80) {
       const char escape = kAsciiEscapes[byte];

@@ -7,7 +7,7 @@
 #include "model/failures.h"
 #include "translation/errors_list.h"
 #include "translation/result_codes.h"
-#include "validation/int32_text.h"
+#include "model/int32_text.h"
 #include "validation/validation_set.h"
 
 namespace x12 {

@@ -6,7 +6,7 @@
 #include "model/failures.h"
 #include "translation/result_codes.h"
 #include "validation/element_validator.h"
-#include "validation/int32_text.h"
+#include "model/int32_text.h"
 #include "validation/rule_balancing.h"
 #include "validation/rule_context.h"
 #include "validation/structure_validator.h"
@@ -27,9 +27,8 @@ std::string_view TrimLineBreaks(std::string_view text) noexcept {
 }
 
 // A repeat that reads as a number limits the repetitions; ">1" does not.
-bool OverRepeat(const Term& term, std::int32_t repetitions) noexcept {
-  const std::optional<std::int32_t> max = ReadInt32(term.R);
-  return max && repetitions > *max;
+bool OverRepeat(const ElementTermFacts& facts, std::int32_t repetitions) noexcept {
+  return facts.Repeat && repetitions > *facts.Repeat;
 }
 
 bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
@@ -59,7 +58,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordin
     if (tag == "ISA" || tag == "GS" || tag == "ST" || tag == "SE" || tag == "GE" || tag == "IEA")
       ValidateEnvelope(tag, segment, definition, messageKey, model);
     else
-      ValidateOther(segment, term, definition, model);
+      ValidateOther(segment, term, definition, facts, model);
   }
   ++position_;
   return false;
@@ -99,7 +98,7 @@ void X12Validator::ValidateEnvelope(std::string_view tag, std::string_view segme
 }
 
 void X12Validator::ValidateOther(std::string_view segment, const Term& term, const Segment& definition,
-                                 const FSet& model) {
+                                 const SegmentTermFacts* facts, const FSet& model) {
   // The trigger of the loop that bounds a count recurs: the instance before
   // it is complete.
   if (!options_->SkipSeqCount) {
@@ -119,7 +118,12 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
   }
   if (definition.Tag == "HL")
     hls_.Add(segment, definition, term, position_, separators_.DataElement, model.GetHLParent(term));
-  ValidateSegment(segment, term, definition, model);
+  if (facts != nullptr && facts->ElementsKnown) {
+    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model);
+  } else {
+    unknownElements_.Clear();
+    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model);
+  }
 }
 
 void X12Validator::ValidateSetEnd(const FSet& model) {
@@ -132,31 +136,81 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
     for (const Rule& rule : model.Rules) RuleBalancing::Validate(rule, result_, model);
 }
 
+// Inline, as ValidateElement is: they run for every value, with more
+// arguments than a call passes cheaply.
+[[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(
+    std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
+    const Place& at, std::int32_t component, std::int32_t repetition, const FSet& model) {
+  const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
+  const auto record = [&](std::int32_t code) {
+    if (code != codes::kSuccess)
+      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition, code, value,
+                      model);
+  };
+  record(ElementValidator::ValidateX12Type(value, facts.Check, *options_, facts.Codes));
+  // Every value lies inside the segment the scan looked at.
+  record(
+      ElementValidator::ValidateLength(value, facts.Length, element.Min, element.Max, *options_, scan_.Ascii()));
+  if (facts.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
+}
+
+[[gnu::always_inline]] inline void X12Validator::ValidateElement(
+    std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
+    const Place& at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
+  if (value.empty()) {
+    if (IsMandatory(term))
+      AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
+                      codes::kMandatoryElementMissing, std::nullopt, model);
+    return;
+  }
+  std::int32_t repetitions = 0;
+  if (repetition_ && mayRepeat) {
+    PieceCursor pieces(value, *repetition_);
+    std::string_view piece;
+    while (pieces.Next(piece))
+      ValidateSingleElement(piece, previous, facts, term, at, component, ++repetitions, model);
+  } else if (repetition_) {
+    ValidateSingleElement(value, previous, facts, term, at, component, ++repetitions, model);
+  } else {
+    ValidateSingleElement(value, previous, facts, term, at, component, repetition, model);
+  }
+  if (OverRepeat(facts, repetitions))
+    AddElementError(at, &facts, &term, at.element + 1, component + 1, repetitions,
+                    codes::kTooManyRepetitions, value, model);
+}
+
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
+                                   std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
                                    const FSet& model) {
   if (segment.empty()) return;
   const std::int32_t s = term.O;
-  PieceCursor pieces(segment, element_);
-  std::string_view piece;
-  pieces.Next(piece);  // the tag
+  names_.Reset();
+  const std::int32_t children = static_cast<std::int32_t>(elements.size());
+  // Piece 0 is the tag; one piece past the children tells of a surplus.
+  scan_.Cut(segment, element_, repetition_, elements.size() + 1);
 
-  std::optional<RuleContext> rules;
-  if (options_->SnipLevel > 3 && !definition.Rules.empty()) rules.emplace(&definition.Rules, s, position_);
+  RuleContext* rules = nullptr;
+  if (options_->SnipLevel > 3 && !definition.Rules.empty())
+    rules = &RulesOf(segmentRules_, parsedRules, definition.Rules, s, position_);
   const bool balancing = options_->SnipLevel > 2 && !model.Rules.empty();
 
+  // Past the last value, optional simple elements have nothing to say,
+  // unless rules are to hear of them.
+  const bool quietTail = rules == nullptr && !balancing;
+  const std::size_t values = scan_.Pieces() - 1;
   std::string_view previous;
-  const std::int32_t children = static_cast<std::int32_t>(definition.S.size());
   for (std::int32_t i = 0; i < children; ++i) {
-    const std::int32_t childOrdinal = definition.S[static_cast<std::size_t>(i)];
-    const Term& child = model.GetTerm(childOrdinal);
-    std::string_view value;
-    if (pieces.Next(piece)) value = piece;
-    if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, childOrdinal, value});
+    const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+    if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
+    const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
+    const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
+    if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, facts.Ordinal, value, &facts});
     const Place at{s, position_, i};
     if (child.T == TermType::Element) {
-      ValidateElement(value, previous, child, at, 0, 0, model);
+      if (!value.empty() || IsMandatory(child))
+        ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
     } else if (child.T == TermType::Composite) {
-      ValidateComposite(value, child, at, model);
+      ValidateComposite(value, facts, child, at, model);
     } else {
       throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
                                " in segment " + definition.Tag);
@@ -164,98 +218,89 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     previous = value;
     if (balancing)
       for (const Rule& rule : model.Rules)
-        RuleBalancing::Add(rule, s, position_, childOrdinal, i + 1, value, result_, model);
+        RuleBalancing::Add(rule, s, position_, facts.Ordinal, i + 1, value, result_, model);
   }
   // Surplus elements, however many, are one error; a separator that ends
   // the text makes an empty surplus piece.
-  if (pieces.Next(piece)) AddElementError({s, position_, children}, 0, children + 1, 0, 0, codes::kTooManyElements, std::nullopt, model);
+  if (scan_.Pieces() > elements.size() + 1)
+    AddElementError({s, position_, children}, nullptr, nullptr, children + 1, 0, 0, codes::kTooManyElements,
+                    std::nullopt, model);
   if (rules) rules->Validate(result_, model);
 }
 
-void X12Validator::ValidateComposite(std::string_view value, const Term& term, const Place& at, const FSet& model) {
+void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,
+                                     const Place& at, const FSet& model) {
   if (!component_) throw ArgumentError("ComponentDataElement");
   if (value.empty()) {
     if (IsMandatory(term))
-      AddElementError(at, term.O, at.element + 1, 0, 0, codes::kMandatoryElementMissing, std::nullopt, model);
-    return;
-  }
-  std::int32_t repetitions = 0;
-  if (repetition_) {
-    PieceCursor occurrences(value, *repetition_);
-    std::string_view occurrence;
-    while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, term, at, ++repetitions, model);
-  } else {
-    ValidateSingleComposite(value, term, at, 0, model);
-  }
-  if (OverRepeat(term, repetitions))
-    AddElementError(at, term.O, at.element + 1, 0, repetitions, codes::kTooManyRepetitions, std::nullopt, model);
-}
-
-void X12Validator::ValidateSingleComposite(std::string_view occurrence, const Term& term, const Place& at,
-                                           std::int32_t repetition, const FSet& model) {
-  const Composite& composite = model.GetComposite(term.Id);
-  std::optional<RuleContext> rules;
-  if (options_->SnipLevel > 3 && !composite.Rules.empty())
-    rules.emplace(&composite.Rules, at.segmentOrdinal, at.position);
-  PieceCursor pieces(occurrence, *component_);
-  std::string_view piece;
-  std::string_view previous;
-  const std::int32_t children = static_cast<std::int32_t>(composite.S.size());
-  for (std::int32_t j = 0; j < children; ++j) {
-    const std::int32_t childOrdinal = composite.S[static_cast<std::size_t>(j)];
-    const Term& child = model.GetTerm(childOrdinal);
-    std::string_view value;
-    if (pieces.Next(piece)) value = piece;
-    if (rules && rules->HasPosition(j + 1)) rules->Record({j + 1, at.element, j, repetition, childOrdinal, value});
-    ValidateElement(value, previous, child, at, j, repetition, model);
-    previous = value;
-  }
-  if (pieces.Next(piece))
-    AddElementError(at, 0, at.element + 1, children + 1, repetition, codes::kTooManyComponents, std::nullopt, model);
-  if (rules) rules->Validate(result_, model);
-}
-
-void X12Validator::ValidateElement(std::string_view value, std::string_view previous, const Term& term,
-                                   const Place& at, std::int32_t component, std::int32_t repetition,
-                                   const FSet& model) {
-  if (value.empty()) {
-    if (IsMandatory(term))
-      AddElementError(at, term.O, at.element + 1, component + 1, repetition, codes::kMandatoryElementMissing,
+      AddElementError(at, &facts, &term, at.element + 1, 0, 0, codes::kMandatoryElementMissing,
                       std::nullopt, model);
     return;
   }
   std::int32_t repetitions = 0;
-  if (repetition_) {
-    PieceCursor pieces(value, *repetition_);
-    std::string_view piece;
-    while (pieces.Next(piece)) ValidateSingleElement(piece, previous, term, at, component, ++repetitions, model);
+  if (repetition_ && scan_.Repeats()) {
+    PieceCursor occurrences(value, *repetition_);
+    std::string_view occurrence;
+    while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
+  } else if (repetition_) {
+    ValidateSingleComposite(value, facts, term, at, ++repetitions, model);
   } else {
-    ValidateSingleElement(value, previous, term, at, component, repetition, model);
+    ValidateSingleComposite(value, facts, term, at, 0, model);
   }
-  if (OverRepeat(term, repetitions))
-    AddElementError(at, term.O, at.element + 1, component + 1, repetitions, codes::kTooManyRepetitions, value,
-                    model);
+  if (OverRepeat(facts, repetitions))
+    AddElementError(at, &facts, &term, at.element + 1, 0, repetitions, codes::kTooManyRepetitions,
+                    std::nullopt, model);
 }
 
-void X12Validator::ValidateSingleElement(std::string_view value, std::string_view previous, const Term& term,
-                                         const Place& at, std::int32_t component, std::int32_t repetition,
-                                         const FSet& model) {
-  const Element& element = model.GetElement(term.Id);
-  const auto record = [&](std::int32_t code) {
-    if (code != codes::kSuccess)
-      AddElementError(at, term.O, at.element + 1, component + 1, repetition, code, value, model);
-  };
-  record(ElementValidator::ValidateX12Type(value, element, *options_, model.GetCodeSet(term.Id)));
-  record(ElementValidator::ValidateLength(value, element, *options_));
-  if (element.Tag == "1251") record(ElementValidator::ValidateDtp(value, previous, *options_));
+void X12Validator::ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts,
+                                           const Term& term, const Place& at, std::int32_t repetition,
+                                           const FSet& model) {
+  // The facts hold the components once the composite was found.
+  const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
+  RuleContext* rules = nullptr;
+  if (options_->SnipLevel > 3 && !composite.Rules.empty())
+    rules = &RulesOf(compositeRules_, facts.Composite != nullptr ? facts.Rules : nullptr, composite.Rules,
+                     at.segmentOrdinal, at.position);
+  PieceCursor pieces(occurrence, *component_);
+  std::string_view piece;
+  std::string_view previous;
+  const std::int32_t children = static_cast<std::int32_t>(facts.Components.size());
+  for (std::int32_t j = 0; j < children; ++j) {
+    const ElementTermFacts& component = facts.Components[static_cast<std::size_t>(j)];
+    const Term& child = component.Term != nullptr ? *component.Term : model.GetTerm(component.Ordinal);
+    std::string_view value;
+    if (pieces.Next(piece)) value = piece;
+    if (rules && rules->HasPosition(j + 1))
+      rules->Record({j + 1, at.element, j, repetition, component.Ordinal, value, &component});
+    // An occurrence cut at the repetition separator holds none.
+    ValidateElement(value, previous, component, child, at, j, repetition, false, model);
+    previous = value;
+  }
+  if (pieces.Next(piece))
+    AddElementError(at, nullptr, nullptr, at.element + 1, children + 1, repetition, codes::kTooManyComponents,
+                    std::nullopt, model);
+  if (rules) rules->Validate(result_, model);
 }
 
-void X12Validator::AddElementError(const Place& at, std::int32_t elementOrdinal, std::int32_t elementIndex,
-                                   std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
+RuleContext& X12Validator::RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
+                                   const std::vector<std::string>& rules, std::int32_t segmentOrdinal,
+                                   std::int32_t position) {
+  // Without them parsed (a rule is malformed), parsing them fails as it must.
+  if (parsed == nullptr) return context.emplace(&rules, segmentOrdinal, position, &names_);
+  if (context) {
+    context->Reset(*parsed, segmentOrdinal, position, &names_);
+    return *context;
+  }
+  return context.emplace(*parsed, segmentOrdinal, position, &names_);
+}
+
+void X12Validator::AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term,
+                                   std::int32_t elementIndex, std::int32_t compositeIndex,
+                                   std::int32_t repetitionIndex, std::int32_t code,
                                    std::optional<std::string_view> data, const FSet& model) {
   // The element form of the result counts element and component from 0.
-  result_.AddError(at.segmentOrdinal, at.position, elementOrdinal, elementIndex - 1, compositeIndex - 1,
-                   repetitionIndex, code, data, model);
+  names_.AddError(result_, at.segmentOrdinal, at.position, term != nullptr ? term->O : 0, facts, elementIndex - 1,
+                  compositeIndex - 1, repetitionIndex, code, data, model);
 }
 
 void X12Validator::Validate(const ParseSet& parseSet) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,13 +19,14 @@
 #include "model/term_view.h"
 #include "translation/segment_validator.h"
 #include "validation/hl_context.h"
+#include "validation/rule_context.h"
+#include "validation/segment_error_names.h"
+#include "validation/segment_scan.h"
 #include "validation/seq_context.h"
 #include "validation/validate_options.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
-
-class RuleContext;
 
 class X12Validator : public ISegmentValidator {
  public:
@@ -54,21 +56,33 @@ class X12Validator : public ISegmentValidator {
 
   void ValidateEnvelope(std::string_view tag, std::string_view segment, const Segment& definition,
                         std::optional<std::string_view> messageKey, const FSet& model);
-  void ValidateOther(std::string_view segment, const Term& term, const Segment& definition, const FSet& model);
+  void ValidateOther(std::string_view segment, const Term& term, const Segment& definition,
+                     const SegmentTermFacts* facts, const FSet& model);
   void ValidateSetEnd(const FSet& model);
 
-  void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition, const FSet& model);
-  void ValidateComposite(std::string_view value, const Term& term, const Place& at, const FSet& model);
-  void ValidateSingleComposite(std::string_view occurrence, const Term& term, const Place& at,
-                               std::int32_t repetition, const FSet& model);
-  void ValidateElement(std::string_view value, std::string_view previous, const Term& term, const Place& at,
-                       std::int32_t component, std::int32_t repetition, const FSet& model);
-  void ValidateSingleElement(std::string_view value, std::string_view previous, const Term& term, const Place& at,
-                             std::int32_t component, std::int32_t repetition, const FSet& model);
+  void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
+                       std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
+                       const FSet& model);
+  // The context of a segment's or composite's rules for one occurrence,
+  // in the slot kept for it.
+  RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
+                       const std::vector<std::string>& rules, std::int32_t segmentOrdinal, std::int32_t position);
+  void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, const Place& at,
+                         const FSet& model);
+  void ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts, const Term& term,
+                               const Place& at, std::int32_t repetition, const FSet& model);
+  // mayRepeat: whether the value can hold the repetition separator.
+  void ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
+                       const Term& term, const Place& at, std::int32_t component, std::int32_t repetition,
+                       bool mayRepeat, const FSet& model);
+  void ValidateSingleElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
+                             const Term& term, const Place& at, std::int32_t component, std::int32_t repetition,
+                             const FSet& model);
 
   // An element-level record; element, component and repetition as written
-  // into it (1-based, 0 for none).
-  void AddElementError(const Place& at, std::int32_t elementOrdinal, std::int32_t elementIndex,
+  // into it (1-based, 0 for none). The element tag is the term's, none
+  // without a term.
+  void AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term, std::int32_t elementIndex,
                        std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
                        std::optional<std::string_view> data, const FSet& model);
 
@@ -83,6 +97,14 @@ class X12Validator : public ISegmentValidator {
   ValidationSet result_;
   std::int32_t position_ = 0;
   bool stop_ = false;
+  SegmentErrorNames names_;  // of the segment being walked
+  SegmentScan scan_;  // of the segment being walked
+  // The syntax rules of the segment and of the composite occurrence being
+  // walked, kept here so that a segment without rules pays nothing for them.
+  std::optional<RuleContext> segmentRules_;
+  std::optional<RuleContext> compositeRules_;
+  // The element facts of a segment the reader could tell nothing of.
+  ElementFactsTable unknownElements_;
 };
 
 }  // namespace x12

@@ -347,7 +347,7 @@ TEST_F(X12ReaderValidatorTest, TheSegmentMapIsKeptOnlyForAValidator) {
     ASSERT_TRUE(reader.Errors().empty());
     ASSERT_EQ(reader.Payload().Data.has_value(), c.mapped);
     if (!c.mapped) continue;
-    const std::vector<SegmentOrdinal>& data = *reader.Payload().Data;
+    const SegmentMap& data = *reader.Payload().Data;
     ASSERT_EQ(static_cast<std::int32_t>(data.size()), segments);
     for (std::int32_t i = 0; i < segments; ++i) EXPECT_EQ(data[static_cast<std::size_t>(i)].Index, i);
   }

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "model/unicode_text.h"
 #include "validation/regex_syntax.h"
 
 namespace x12 {
@@ -339,6 +340,43 @@ TEST(ElementValidator, AnyBytesGiveACodeNeverACrash) {
     EXPECT_TRUE(length == 0 || length == 14 || length == 15) << length;
     EXPECT_TRUE(period == 0 || period == 26 || period == 31 || period == 32) << period;
   }
+}
+
+}  // namespace
+}  // namespace x12
+
+namespace x12 {
+namespace {
+
+// The checks as the validator runs them, from the facts learnt once per
+// element term (the sorted check, the indexed code list, the ASCII test of
+// the whole segment), answer as the checks by type text do.
+TEST(ElementValidator, SortedChecksAnswerAsTheTypeTextDoes) {
+  const char* const types[] = {"X12_N0", "X12_N2", "X12_ID", "X12_ID_I01", "X12_AN", "X12_R", "X12_R2",
+                               "X12_DT", "X12_TM", "X12_B", ""};
+  const char* const lists[] = {"", ",", ",,,", ",00,01,AB,", ",É,ab,LONGERCODE12,"};
+  const char* const values[] = {"",       "0",        "01",  "ab", "AB",   "-12", "1.5",   "-.5",      "1.2.3",
+                                "20240229", "240229", "2359", "É",  "é",    "LONGERCODE12", "a,b", "١٢", "x\xff"};
+  const ValidateOptions plain;
+  const ValidateOptions syntax = WithSyntax("^[A-Z0-9]*$");
+  for (const ValidateOptions* options : {&plain, &syntax})
+    for (const char* type : types)
+      for (const char* list : lists) {
+        const ValueCheck check = ValueCheckOf(type, list);
+        const CodeListIndex index(list);
+        for (const char* value : values) {
+          SCOPED_TRACE(std::string(type) + " [" + list + "] '" + value + "'");
+          EXPECT_EQ(ElementValidator::ValidateX12Type(value, check, *options,
+                                                      check == ValueCheck::Identifier ? &index : nullptr),
+                    ElementValidator::ValidateX12Type(value, std::string_view(type), *options, list));
+          for (const auto& [min, max] : {std::pair{0, 0}, std::pair{1, 3}, std::pair{2, 2}, std::pair{0, 8}})
+            for (const bool ascii : {false, true}) {
+              if (ascii && !text::IsAscii(value)) continue;
+              EXPECT_EQ(ElementValidator::ValidateLength(value, LengthRuleOf(type), min, max, *options, ascii),
+                        ElementValidator::ValidateLength(value, std::string_view(type), min, max, *options));
+            }
+        }
+      }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "validation/int32_text.h"
+#include "model/int32_text.h"
 
 #include <gtest/gtest.h>
 
