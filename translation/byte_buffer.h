@@ -52,6 +52,16 @@ class ByteBuffer {
 
   // Drops the contents and keeps the memory.
   void Clear() noexcept;
+  // Drops what was written after the first total bytes; total <= Total().
+  void DropAfter(std::size_t total) noexcept {
+    if (total >= before_) {
+      size_ = total - before_;
+      return;
+    }
+    // Counted only, or in the caller's memory: what follows them goes on from there.
+    before_ = total;
+    size_ = 0;
+  }
 
   // A writer may reserve up to this many bytes more than it then commits.
   static constexpr std::size_t kReserveSlack = 64;
