@@ -12,9 +12,6 @@
 namespace x12 {
 namespace {
 
-// Lengths cross the library's boundary as 32-bit counts of bytes.
-constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::int32_t>::max();
-
 bool IsIgnoredName(std::string_view name) noexcept {
   return name == "Model" || name == "SegmentDelimiter" || name == "DataElementDelimiter";
 }
@@ -46,12 +43,7 @@ char32_t BaseWriter::ComponentSeparator() const {
   return *separators_.ComponentDataElement;
 }
 
-void BaseWriter::CheckLength(std::size_t extra) const {
-  // A segment held apart counts with the text before it.
-  const std::size_t written = textBefore_ + out_->Total();
-  if (written > kMaxTextBytes || extra > kMaxTextBytes - written)
-    throw std::length_error("The X12 text would be longer than 2147483647 bytes");
-}
+void BaseWriter::RefuseLength() { throw std::length_error("The X12 text would be longer than 2147483647 bytes"); }
 
 void BaseWriter::AppendUtf8(char32_t c) {
   if (c < 0x80) {
@@ -102,7 +94,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   lastName_ = name;
   if (!InOpenSegment(depth)) {
     const std::string_view tag = WriterHelpers::GetSegmentTag(name);
-    hasPendingTag_ = text::Utf16Length(tag) <= 3;
+    hasPendingTag_ = tag.size() <= 3 || (tag.size() <= 12 && text::Utf16Length(tag) <= 3);
     if (hasPendingTag_) {
       // Element names inside the segment reuse the name buffer; keep the tag.
       if (reader.ValueHasEscapes()) {
@@ -249,7 +241,7 @@ std::size_t BaseWriter::WriteToEnd(std::optional<std::string_view> postfix, Byte
     }
     if (!withPostfix) continue;
     if (postfix->size() > kMaxTextBytes - out.Total())
-      throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+      RefuseLength();
     out.Append(*postfix);
   }
   return out.Total() - first;

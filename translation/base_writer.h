@@ -65,7 +65,15 @@ class BaseWriter {
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
-  void CheckLength(std::size_t extra) const;
+  // Refuses a text that extra more bytes would take past a 32-bit length.
+  void CheckLength(std::size_t extra) const {
+    // A segment held apart counts with the text before it.
+    const std::size_t written = textBefore_ + out_->Total();
+    if (written > kMaxTextBytes || extra > kMaxTextBytes - written) [[unlikely]]
+      RefuseLength();
+  }
+  [[noreturn]] static void RefuseLength();
+  static constexpr std::size_t kMaxTextBytes = 2147483647;
   void AppendUtf8(char32_t c);
   void AppendTag();
 
