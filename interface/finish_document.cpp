@@ -11,8 +11,9 @@ namespace x12 {
 FinishedDocument FinishDocument(X12Reader& reader, const AckOptions& ackOptions) {
   FinishedDocument done;
   reader.Flush();
-  done.Json = reader.GetJson();
-  if (done.Json.empty()) {
+  done.JsonLength = reader.JsonLength();
+  if (!reader.CountsJsonOnly()) done.Json = reader.GetJson();
+  if (done.JsonLength == 0) {
     done.Code = codes::kParserFailed;
     return done;
   }

@@ -16,7 +16,8 @@ struct FinishedDocument {
   // 0; 617 without translation JSON; 618 without a validation result; 619
   // when writing it produced nothing.
   std::int32_t Code = 0;
-  std::string_view Json;  // the reader's translation JSON, valid until it is disposed
+  std::string_view Json;  // the reader's translation JSON, valid until it is disposed; empty when only counted
+  std::size_t JsonLength = 0;  // its byte count, also when only counted
   ByteBuffer Validation;  // the validation-result JSON; empty without the Validate flag
 };
 

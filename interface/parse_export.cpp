@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "interface/export_frame.h"
@@ -65,6 +66,10 @@ extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mod
     if (const std::int32_t code = BuildReader(reader, CallerText(input, input_length), client, flags, options))
       return code;
 
+    // The document is counted first and written only once the input has
+    // read cleanly and the caller's buffer is known to hold it: then straight
+    // into that buffer, so that no copy of it is ever held here.
+    reader->CountJsonOnly();
     while (reader->Read()) {
     }
     reader->Flush();
@@ -73,17 +78,18 @@ extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mod
 
     const FinishedDocument done = FinishDocument(*reader, ackOptions);
     if (done.Code == codes::kParserFailed) return done.Code;
-    *total_length = CheckedLength(done.Json.size());
+    *total_length = CheckedLength(done.JsonLength);
     if (done.Code != codes::kSuccess) return done.Code;
-    const std::int32_t total = CheckedLength(done.Json.size() + done.Validation.size());
+    const std::int32_t total = CheckedLength(done.JsonLength + done.Validation.size());
     *total_length = total;
-    if (HasFlag(flags, OperationMode::Validate)) *json_length = static_cast<std::int32_t>(done.Json.size());
+    if (HasFlag(flags, OperationMode::Validate)) *json_length = static_cast<std::int32_t>(done.JsonLength);
 
     if (output_capacity < total) return codes::kOutputTooSmall;
     if (!output) return codes::kMissingOutput;
-    std::memcpy(output, done.Json.data(), done.Json.size());
-    if (!done.Validation.empty())
-      std::memcpy(output + done.Json.size(), done.Validation.data(), done.Validation.size());
+    char* const into = reinterpret_cast<char*>(output);
+    if (reader->WriteJsonInto(into, done.JsonLength) != done.JsonLength)
+      throw std::logic_error("The translation JSON came out longer or shorter than counted");
+    if (!done.Validation.empty()) std::memcpy(into + done.JsonLength, done.Validation.data(), done.Validation.size());
     return codes::kSuccess;
   });
 }

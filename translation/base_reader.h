@@ -73,6 +73,11 @@ class BaseReader {
   // were given.
   void EnsureSeparators();
 
+  // Back to the start of the input, as after construction.
+  void Rewind() noexcept {
+    position_ = 0;
+    maskStart_ = kNoMask;
+  }
   // The input text from the read position on.
   std::string_view UnreadText() const noexcept { return text_.substr(position_); }
   // Characters (UTF-16 units) read at a time: at least kDefaultBufferSize.

@@ -1,6 +1,7 @@
 #include "translation/base_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -10,9 +11,6 @@
 
 namespace x12 {
 namespace {
-
-// Lengths cross the library's boundary as 32-bit counts of bytes.
-constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::int32_t>::max();
 
 bool IsIgnoredName(std::string_view name) noexcept {
   return name == "Model" || name == "SegmentDelimiter" || name == "DataElementDelimiter";
@@ -45,17 +43,28 @@ char32_t BaseWriter::ComponentSeparator() const {
   return *separators_.ComponentDataElement;
 }
 
-void BaseWriter::CheckLength(std::size_t extra) const {
-  if (extra > kMaxTextBytes - out_->size())
-    throw std::length_error("The X12 text would be longer than 2147483647 bytes");
+void BaseWriter::RefuseLength() { throw std::length_error("The X12 text would be longer than 2147483647 bytes"); }
+
+void BaseWriter::AppendUtf8(char32_t c) {
+  if (c < 0x80) {
+    out_->Append(static_cast<char>(c));
+    return;
+  }
+  out_->Append(text::EncodeUtf8(c).View());
 }
 
-void BaseWriter::GrowFor(std::size_t extra) {
-  // Room for what follows the value too: a long value is then copied once
-  // as the text grows, not once more when the terminator behind it comes.
-  constexpr std::size_t kFollowing = 256;
-  std::string& out = *out_;
-  out.reserve(std::max(out.size() + extra + kFollowing, 2 * out.capacity()));
+// A segment begins with its tag. One whose tag may begin with white space
+// is written apart when that space is trimmed, and joins the text at its end.
+void BaseWriter::AppendTag() {
+  if (text_ != nullptr) {
+    const auto first = pendingTag_.empty() ? 0 : static_cast<unsigned char>(pendingTag_.front());
+    if (first <= ' ' || first >= 0x80) {
+      textBefore_ = text_->Total();
+      segment_.Clear();
+      out_ = &segment_;
+    }
+  }
+  out_->Append(pendingTag_);
 }
 
 void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
@@ -64,11 +73,13 @@ void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
   const auto total = static_cast<std::uint64_t>(count) * bytes.size;
   if (total > kMaxTextBytes) CheckLength(kMaxTextBytes + std::size_t{1});
   CheckLength(static_cast<std::size_t>(total));
+  const auto n = static_cast<std::size_t>(count);
   if (bytes.size == 1) {
-    out_->append(static_cast<std::size_t>(count), bytes.bytes[0]);
+    std::memset(out_->Reserve(n), bytes.bytes[0], n);
+    out_->Commit(n);
     return;
   }
-  for (std::int64_t k = 0; k < count; ++k) out_->append(bytes.View());
+  for (std::size_t k = 0; k < n; ++k) out_->Append(bytes.View());
 }
 
 void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
@@ -83,7 +94,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   lastName_ = name;
   if (!InOpenSegment(depth)) {
     const std::string_view tag = WriterHelpers::GetSegmentTag(name);
-    hasPendingTag_ = text::Utf16Length(tag) <= 3;
+    hasPendingTag_ = tag.size() <= 3 || (tag.size() <= 12 && text::Utf16Length(tag) <= 3);
     if (hasPendingTag_) {
       // Element names inside the segment reuse the name buffer; keep the tag.
       if (reader.ValueHasEscapes()) {
@@ -101,7 +112,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   const std::int32_t position = WriterHelpers::GetCheckedPosition(name);
   if (depth == segmentDepth_ + 1) {
     CheckLength(4);
-    text::AppendUtf8(*out_, separators_.DataElement);
+    AppendUtf8(separators_.DataElement);
     separatorWritten_ = true;
   }
   if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
@@ -118,13 +129,13 @@ void BaseWriter::OnStartObject(std::int32_t depth) {
     // A segment, or the next item of an array of the same segment.
     segmentDepth_ = depth;
     CheckLength(pendingTag_.size());
-    out_->append(pendingTag_);
+    AppendTag();
   } else if (depth > segmentDepth_) {
     if (compositeDepth_ == depth) {
       // The next item of an array of composites.
       const char32_t repetition = RepetitionSeparator();
       CheckLength(4);
-      text::AppendUtf8(*out_, repetition);
+      AppendUtf8(repetition);
       separatorWritten_ = true;
     }
     compositeDepth_ = depth;
@@ -140,20 +151,23 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
   if (!separatorWritten_) {
     const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
     CheckLength(4);
-    text::AppendUtf8(*out_, separator);
+    AppendUtf8(separator);
   }
   separatorWritten_ = false;
   CheckLength(reader.RawValue().size());
-  MakeRoom(reader.RawValue().size());
-  reader.AppendString(*out_);
+  // A text that is only counted needs no bytes of a value without escapes.
+  if (!reader.ValueHasEscapes() && out_->GetMode() == ByteBuffer::Mode::Count)
+    out_->CountBytes(reader.RawValue().size());
+  else
+    reader.AppendString(*out_);
 }
 
 bool BaseWriter::Write() {
-  segment_.clear();
+  segment_.Clear();
   return WriteSegment(segment_);
 }
 
-bool BaseWriter::WriteSegment(std::string& out) {
+bool BaseWriter::WriteSegment(ByteBuffer& out) {
   if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   out_ = &out;
   JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
@@ -172,7 +186,7 @@ bool BaseWriter::WriteSegment(std::string& out) {
       case JsonTokenType::EndObject:
         if (segmentDepth_ != 0 && depth == segmentDepth_) {
           CheckLength(4);
-          text::AppendUtf8(*out_, *separators_.Segment);
+          AppendUtf8(*separators_.Segment);
           positions_.fill(0);
           position_ += reader.BytesConsumed();
           state_ = reader.CurrentState();
@@ -191,26 +205,46 @@ bool BaseWriter::WriteSegment(std::string& out) {
 }
 
 std::string BaseWriter::WriteToEnd(std::optional<std::string_view> postfix) {
+  ByteBuffer text;
+  WriteToEnd(postfix, text);
+  return text.ToString();
+}
+
+std::size_t BaseWriter::WriteToEnd(std::optional<std::string_view> postfix, ByteBuffer& out) {
   // Each segment is written straight behind the ones before it, so the text
   // is held once, not once more as the segment being written.
-  segment_.clear();
-  std::string result;
+  segment_.Clear();
   const bool withPostfix = postfix && !postfix->empty();
+  const std::size_t first = out.Total();
+  text_ = &out;
+  struct Done {
+    BaseWriter& writer;
+    ~Done() {
+      writer.text_ = nullptr;
+      writer.textBefore_ = 0;
+      writer.out_ = &writer.segment_;
+      writer.segment_.Clear();
+    }
+  } done{*this};
   for (;;) {
-    const std::size_t start = result.size();
-    if (!WriteSegment(result)) {
-      result.resize(start);
+    const std::size_t start = out.Total();
+    if (!WriteSegment(out)) {
+      out.DropAfter(start);
       break;
     }
-    const std::string_view written = std::string_view(result).substr(start);
-    const std::size_t blanks = written.size() - text::TrimStartWhiteSpace(written).size();
-    if (blanks != 0) result.erase(start, blanks);
+    if (out_ == &segment_) {
+      // Held apart: it joins the text without its leading white space.
+      const std::string_view written = segment_.View();
+      out.Append(text::TrimStartWhiteSpace(written));
+      out_ = &out;
+      textBefore_ = 0;
+    }
     if (!withPostfix) continue;
-    if (postfix->size() > kMaxTextBytes - result.size())
-      throw std::length_error("The X12 text would be longer than 2147483647 bytes");
-    result.append(*postfix);
+    if (postfix->size() > kMaxTextBytes - out.Total())
+      RefuseLength();
+    out.Append(*postfix);
   }
-  return result;
+  return out.Total() - first;
 }
 
 }  // namespace x12

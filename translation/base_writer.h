@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/separators.h"
+#include "translation/byte_buffer.h"
 #include "translation/json_token_reader.h"
 
 namespace x12 {
@@ -28,10 +29,13 @@ class BaseWriter {
   bool Write();
   // The segment the last Write produced, with its terminator; valid until
   // the next Write.
-  std::string_view SegmentText() const noexcept { return segment_; }
+  std::string_view SegmentText() const noexcept { return segment_.View(); }
   // All remaining segments, each without its leading white space and each
   // followed by the postfix when there is one.
   std::string WriteToEnd(std::optional<std::string_view> postfix);
+  // The same appended to out, which may only count them or write them into
+  // the caller's memory; gives their byte count.
+  std::size_t WriteToEnd(std::optional<std::string_view> postfix, ByteBuffer& out);
 
   const Separators& GetSeparators() const noexcept { return separators_; }
 
@@ -53,7 +57,7 @@ class BaseWriter {
 
  private:
   // Write, with the segment appended to out instead of held on its own.
-  bool WriteSegment(std::string& out);
+  bool WriteSegment(ByteBuffer& out);
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
@@ -61,13 +65,17 @@ class BaseWriter {
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
-  void CheckLength(std::size_t extra) const;
-  // Room for a value of extra bytes and a little more.
-  void MakeRoom(std::size_t extra) {
-    if (out_->capacity() - out_->size() < extra) [[unlikely]]
-      GrowFor(extra);
+  // Refuses a text that extra more bytes would take past a 32-bit length.
+  void CheckLength(std::size_t extra) const {
+    // A segment held apart counts with the text before it.
+    const std::size_t written = textBefore_ + out_->Total();
+    if (written > kMaxTextBytes || extra > kMaxTextBytes - written) [[unlikely]]
+      RefuseLength();
   }
-  void GrowFor(std::size_t extra);
+  [[noreturn]] static void RefuseLength();
+  static constexpr std::size_t kMaxTextBytes = 2147483647;
+  void AppendUtf8(char32_t c);
+  void AppendTag();
 
   std::string_view input_;
   std::size_t position_ = 0;  // where the last finished segment ended
@@ -86,8 +94,13 @@ class BaseWriter {
   // Last position written per JSON depth (0 when none); depth never exceeds
   // the tokenizer's limit.
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
-  std::string segment_;
-  std::string* out_ = &segment_;  // where the segment being written goes
+  ByteBuffer segment_;
+  ByteBuffer* out_ = &segment_;  // where the segment being written goes
+  // WriteToEnd: the text that segments go to, and whether the segment being
+  // written goes apart first (into segment_), as one that may begin with
+  // white space does, which is then trimmed.
+  ByteBuffer* text_ = nullptr;
+  std::size_t textBefore_ = 0;  // what text_ held when the segment went apart
 };
 
 }  // namespace x12

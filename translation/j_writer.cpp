@@ -2,6 +2,7 @@
 // closing, and the cutting of pieces.
 #include "translation/j_writer.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,32 @@ JWriter::JWriter(const Separators& separators, std::optional<Splitter> splitter,
 }
 
 void JWriter::WriteStartArray() { _writer.WriteStartArray(); }
+
+void JWriter::CountOnly() {
+  if (_splitter) throw std::logic_error("A split document is not only counted");
+  const std::size_t written = _buffer.Total();
+  _buffer.CountOnly();
+  _buffer.CountBytes(written);
+  _counting = true;
+}
+
+void JWriter::WriteInto(char* memory, std::size_t capacity) {
+  if (_splitter || !_buffer.empty()) throw std::logic_error("Only a fresh document goes to the caller's memory");
+  _buffer.WriteInto(memory, capacity);
+}
+
+void JWriter::TakePlans(JWriter& other) noexcept {
+  std::swap(_learntRevision, other._learntRevision);
+  _memberFlags.swap(other._memberFlags);
+  std::swap(_termPlans, other._termPlans);
+  std::swap(_termInfo, other._termInfo);
+  std::swap(_membersByDefinition, other._membersByDefinition);
+  _membersPlans.swap(other._membersPlans);
+  _members.swap(other._members);
+  _names.swap(other._names);
+  // The plans were made for tables as deep as the levels they met.
+  if (!other._openObjects.empty()) EnsureLevel(static_cast<std::int32_t>(other._openObjects.size() - 1));
+}
 
 void JWriter::Dispose() {
   _result = {};
@@ -308,6 +335,14 @@ void JWriter::End() {
   _writer.WriteEndArray();
   _result = JoinJson();
   _ending = false;
+  if (_counting) {
+    _countedSize = _buffer.Total();
+    _result = {};
+  } else if (!_buffer.Settle()) {
+    throw std::logic_error("The document does not fit the memory given for it");
+  } else {
+    _result = _buffer.View();
+  }
 }
 
 // ---- Split mode.

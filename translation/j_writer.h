@@ -58,9 +58,23 @@ class JWriter {
   // (with a piece left unfinished in split mode folded back into it).
   void End();
 
+  // Before anything but the opening bracket is written, and not in split
+  // mode: the document is only counted. Result() then stays empty and
+  // ResultSize() tells how long the document is.
+  void CountOnly();
+  // Before anything is written, and not in split mode: the document goes
+  // straight into the caller's memory, of which it takes at most capacity
+  // bytes. End fails when it would need more.
+  void WriteInto(char* memory, std::size_t capacity);
+  // Takes over what other has learnt of the model, for a writer that writes
+  // against the same model in the same revision.
+  void TakePlans(JWriter& other) noexcept;
+
   // The piece completed by the last WriteX12, or the document after End;
   // empty otherwise. Valid until the next call of any other member.
   std::string_view Result() const noexcept { return _result; }
+  // The byte count of Result(), or of the counted document after End.
+  std::size_t ResultSize() const noexcept { return _counting ? _countedSize : _result.size(); }
   // The reader empties the result when it skips an empty segment text.
   void ClearResult() noexcept { _result = {}; }
 
@@ -194,6 +208,8 @@ class JWriter {
   ByteBuffer _resultBuffer;  // the last piece handed over
   bool _pieceOpen = false;
   JsonStreamWriter _writer;
+  bool _counting = false;        // the document is only counted
+  std::size_t _countedSize = 0;  // its size once End has closed it
 
   // Indexed by level; each grows to the deepest level the model uses.
   std::vector<std::optional<std::int32_t>> _openObjects;

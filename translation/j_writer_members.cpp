@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "model/failures.h"
 #include "translation/j_writer.h"
@@ -82,6 +83,11 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   if (!cut.Clean) return AddSegmentElements(segment, definition);
 
   ByteBuffer& out = _writer.Buffer();
+  // A document that is only counted adds up the sizes of plain members; it
+  // counts them before anything else is written, so that the output limit
+  // refuses the same segment it would refuse while writing.
+  const bool counting = out.GetMode() == ByteBuffer::Mode::Count;
+  std::size_t uncounted = 0;
   bool comma = _writer.PendingComma();
   const char* s = segment.data();
   // Piece k (after the tag) lies between separators k and k + 1.
@@ -93,12 +99,17 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
     const MemberPlan& member = _members[plan.first + k];
     if (member.kind == MemberPlan::Kind::Element) {  // the usual member, inline
       const std::size_t skip = comma ? 0 : 1;
-      AppendMember(out, _names.data() + member.name + skip, member.nameSize - skip, s + start, end - start);
+      if (counting)
+        uncounted += member.nameSize - skip + (end - start) + 2;
+      else
+        AppendMember(out, _names.data() + member.name + skip, member.nameSize - skip, s + start, end - start);
       comma = true;
     } else {
+      if (uncounted != 0) out.CountBytes(std::exchange(uncounted, 0));
       WritePlannedMember(out, member, s + start, end - start, comma);
     }
   }
+  if (uncounted != 0) out.CountBytes(uncounted);
   _writer.SetPendingComma(comma);
 }
 

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/failures.h"
 #include "model/unicode_text.h"
 
@@ -27,6 +31,27 @@ long Hex4(std::string_view text, std::size_t at) noexcept {
     value = value * 16 + digit;
   }
   return value;
+}
+
+// The first byte at or after i that ends or interrupts the plain run of a
+// string: a quotation mark, a backslash, a control or a non-ASCII byte; or
+// the block's end. Sixteen bytes at a time: strings are names and values.
+inline std::size_t SkipPlainBytes(std::string_view text, std::size_t i) noexcept {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // Signed, the bytes of 0x80 and up are below the space as controls are.
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && s[i] >= 0x20 && s[i] < 0x80 && s[i] != '"' && s[i] != '\\') ++i;
+  return i;
 }
 
 inline bool IsHighSurrogate(long cp) noexcept { return cp >= 0xD800 && cp <= 0xDBFF; }
@@ -229,7 +254,7 @@ JsonTokenReader::Scan JsonTokenReader::ScanString(std::size_t pos, std::size_t& 
   bool escaped = false;
   std::size_t i = pos + 1;
   for (;;) {
-    while (i < n && byte(i) >= 0x20 && byte(i) < 0x80 && byte(i) != '"' && byte(i) != '\\') ++i;
+    i = SkipPlainBytes(data_, i);
     if (i >= n) return ended();
     const unsigned char c = byte(i);
     if (c == '"') {
@@ -327,27 +352,37 @@ JsonTokenReader::Scan JsonTokenReader::ScanLiteral(std::size_t pos, std::string_
   return Scan::Done;
 }
 
-void JsonTokenReader::AppendString(std::string& out) const {
+namespace {
+
+void Put(std::string& out, std::string_view bytes) { out.append(bytes); }
+void Put(std::string& out, char c) { out.push_back(c); }
+void Put(ByteBuffer& out, std::string_view bytes) { out.Append(bytes); }
+void Put(ByteBuffer& out, char c) { out.Append(c); }
+
+}  // namespace
+
+template <class Out>
+void JsonTokenReader::AppendDecoded(Out& out) const {
   if (!escaped_) {
-    out.append(raw_);
+    Put(out, raw_);
     return;
   }
   std::size_t i = 0;
   while (i < raw_.size()) {
     const std::size_t slash = raw_.find('\\', i);
     if (slash == std::string_view::npos) {
-      out.append(raw_.substr(i));
+      Put(out, raw_.substr(i));
       return;
     }
-    out.append(raw_.substr(i, slash - i));
+    Put(out, raw_.substr(i, slash - i));
     const char e = raw_[slash + 1];
     i = slash + 2;
     switch (e) {
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case 'b': Put(out, '\b'); break;
+      case 'f': Put(out, '\f'); break;
+      case 'n': Put(out, '\n'); break;
+      case 'r': Put(out, '\r'); break;
+      case 't': Put(out, '\t'); break;
       case 'u': {
         // Scanning has checked the escape, and that a high surrogate is paired.
         long cp = Hex4(raw_, slash + 2);
@@ -357,13 +392,16 @@ void JsonTokenReader::AppendString(std::string& out) const {
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           i = slash + 12;
         }
-        text::AppendUtf8(out, static_cast<char32_t>(cp));
+        Put(out, text::EncodeUtf8(static_cast<char32_t>(cp)).View());
         break;
       }
-      default: out.push_back(e); break;  // '"', '\\', '/'
+      default: Put(out, e); break;  // '"', '\\', '/'
     }
   }
 }
+
+void JsonTokenReader::AppendString(std::string& out) const { AppendDecoded(out); }
+void JsonTokenReader::AppendString(ByteBuffer& out) const { AppendDecoded(out); }
 
 std::string JsonTokenReader::GetString() const {
   std::string out;

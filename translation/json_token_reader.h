@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "translation/byte_buffer.h"
+
 namespace x12 {
 
 enum class JsonTokenType : std::uint8_t {
@@ -68,6 +70,7 @@ class JsonTokenReader {
   bool ValueHasEscapes() const noexcept { return escaped_; }
   // Appends the decoded text of a string or property name (UTF-8).
   void AppendString(std::string& out) const;
+  void AppendString(ByteBuffer& out) const;
   std::string GetString() const;
 
   // Bytes of the block consumed up to the end of the last token.
@@ -85,6 +88,8 @@ class JsonTokenReader {
   bool ReadValue(std::size_t pos);
   bool ReadPropertyName(std::size_t pos);
   Scan ScanString(std::size_t pos, std::size_t& end);
+  template <class Out>
+  void AppendDecoded(Out& out) const;
   Scan ScanNumber(std::size_t pos, std::size_t& end);
   Scan ScanLiteral(std::size_t pos, std::string_view word, std::size_t& end);
   bool Push(bool object, std::size_t pos);

@@ -18,6 +18,14 @@ std::int32_t WriterHelpers::GetElementPosition(std::string_view name) {
   const auto invalid = [name]() { return JsonError("Invalid element " + std::string(name)); };
   const std::size_t underscore = name.find('_');
   if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 == name.size()) throw invalid();
+  // The usual name ends in a short plain number, which is its own value.
+  const std::string_view digits = name.substr(underscore + 1);
+  if (digits.size() <= 9) {
+    std::int32_t value = 0;
+    std::size_t k = 0;
+    for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) value = value * 10 + (digits[k] - '0');
+    if (k == digits.size()) return value;
+  }
   const std::string_view number = text::TrimWhiteSpace(name.substr(underscore + 1));
   std::size_t i = 0;
   bool negative = false;

@@ -39,7 +39,7 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   _payload.MaxErrors = kMaxErrors;
   _payload.Format = FSet::CreateInstance("X12");
   _payload._modelClient = std::move(modelClient);
-  if (options) modelName_ = options->ModelName;
+  if (options) modelName_ = givenModelName_ = options->ModelName;
   flags_ = flags;
   if (!GetSeparators()) throw ArgumentError("Separators");
   const Separators& separators = *GetSeparators();
@@ -102,37 +102,82 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
   const bool isSt = IsTag(tag, 'S', 'T');
   if (isSt) {
     if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
-    const MessageContext context = SegmentHelper::BuildContext(
-        segment, lastGs_, &separators, segmentCount_, modelName_ ? std::string_view(*modelName_) : "");
-    _payload.StartParsing(context);
-    messageKey_ = context.GetId();
+    _payload.StartParsing(StartSet(segment));
   }
 
   const std::int32_t index = segmentCount_++;
   counted = true;
   const ParseResult result = _payload.Parse(index, segment, tag, separators);
   if (!result.Matched) return true;  // Parse recorded why
-  if (IsTag(tag, 'S', 'E')) {
-    _payload.Candidates.clear();
-  } else if (IsTag(tag, 'G', 'S')) {
-    lastGs_ = segment;
-  }
+  if (IsTag(tag, 'S', 'E')) _payload.Candidates.clear();
+  if (countingJson_) matched_.push_back(result.Ordinal);
+  HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true);
+  return true;
+}
 
+MessageContext X12Reader::StartSet(std::string_view segment) {
+  MessageContext context = SegmentHelper::BuildContext(segment, lastGs_, &*GetSeparators(), segmentCount_,
+                                                       modelName_ ? std::string_view(*modelName_) : "");
+  messageKey_ = context.GetId();
+  return context;
+}
+
+void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
+                            JWriter* writer, bool validate) {
+  if (IsTag(tag, 'G', 'S')) lastGs_ = segment;
   if (!_payload.Format) throw ArgumentError("_payload.Format");
   const FSet& model = *_payload.Format;
-  const SegmentTermFacts* facts = terms_.Of(model, result.Ordinal);
+  const SegmentTermFacts* facts = terms_.Of(model, ordinal);
   std::optional<std::string_view> parentLoopId;
   if (facts != nullptr) {
     parentLoopId = facts->LoopId;
   } else {
-    model.GetTerm(result.Ordinal);  // fails for an ordinal the model lacks
-    parentLoopId = model.GetParentLoopId(result.Ordinal);
+    model.GetTerm(ordinal);  // fails for an ordinal the model lacks
+    parentLoopId = model.GetParentLoopId(ordinal);
   }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
-  if (jsonWriter_) jsonWriter_->WriteX12(segment, result.Ordinal, model, parentLoopId, key);
-  if (validator_ && validator_->SnipLevel() > 1)
-    validator_->SetStop(validator_->ValidateSegments(segment, result.Ordinal, model, key, facts));
-  return true;
+  if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key);
+  if (validate && validator_ && validator_->SnipLevel() > 1)
+    validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts));
+}
+
+void X12Reader::CountJsonOnly() {
+  if (!jsonWriter_ || segmentCount_ != 0) throw std::logic_error("Only a reader that writes JSON and has read nothing counts it");
+  jsonWriter_->CountOnly();
+  countingJson_ = true;
+}
+
+std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
+  if (!countingJson_ || !flushed_ || !_payload.Errors.empty())
+    throw std::logic_error("The JSON is written only after a counting read without errors");
+  auto writer = std::make_unique<JWriter>(*GetSeparators(), std::nullopt, &terms_);
+  writer->TakePlans(*jsonWriter_);
+  writer->WriteInto(memory, capacity);
+  writer->WriteStartArray();
+
+  // The input is read again as the first time; the model is the one the
+  // terms were matched in, which merges only ever added to.
+  Rewind();
+  segmentCount_ = 0;
+  lastGs_.reset();
+  modelName_ = givenModelName_;
+  const Separators& separators = *GetSeparators();
+  std::size_t next = 0;
+  while (const std::optional<std::string_view> segment = ReadSegment()) {
+    if (segment->empty()) continue;
+    const std::string_view tag = SegmentHelper::GetTag(*segment, separators, segmentCount_);
+    const bool isSt = IsTag(tag, 'S', 'T');
+    if (isSt) StartSet(*segment);
+    ++segmentCount_;
+    if (next == matched_.size()) throw std::logic_error("More segments than the counting read matched");
+    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false);
+  }
+  if (next != matched_.size()) throw std::logic_error("Fewer segments than the counting read matched");
+  Clear();
+  writer->End();
+  jsonWriter_ = std::move(writer);
+  countingJson_ = false;
+  return jsonWriter_->ResultSize();
 }
 
 // At the ST handling the segment is not counted yet: its 1-based position is
@@ -156,6 +201,11 @@ void X12Reader::Flush() {
   }
   if (validator_) validator_->Validate(_payload);
   flushed_ = true;
+}
+
+std::size_t X12Reader::JsonLength() const {
+  if (!HasFlag(flags_, OperationMode::Json)) throw std::runtime_error("Enable JSON mode.");
+  return jsonWriter_ ? jsonWriter_->ResultSize() : 0;
 }
 
 std::string_view X12Reader::GetJson() const {

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/message_context.h"
 #include "model/model_client.h"
 #include "model/term_view.h"
 #include "translation/base_reader.h"
@@ -54,10 +55,27 @@ class X12Reader : public BaseReader {
   // first call acts. A failure of the validation leaves it.
   void Flush();
 
+  // Before the first Read, and not in split mode: the translation JSON is
+  // only counted while the input is read (GetJson stays empty, JsonLength
+  // counts), and the term each segment matched is kept, so that once the
+  // input has read cleanly WriteJsonInto can write the document where the
+  // caller wants it, without matching again.
+  void CountJsonOnly();
+  bool CountsJsonOnly() const noexcept { return countingJson_; }
+  // After a counting read that was flushed and recorded no error: writes
+  // the translation JSON into memory[0, capacity) in one pass over the
+  // input, with the terms matched before and the model they were matched
+  // in. Gives its length; a document longer than capacity fails without
+  // writing past it. Afterwards GetJson is the document in that memory.
+  std::size_t WriteJsonInto(char* memory, std::size_t capacity);
+
   // The JSON writer's current output: in split mode the piece completed by
   // the last Read, after Flush the document. Valid until the next Read,
   // Flush or Dispose. Raises "Enable JSON mode." without the Json flag.
   std::string_view GetJson() const;
+  // The byte count of GetJson(), or of the counted document once flushed.
+  // Raises "Enable JSON mode." without the Json flag.
+  std::size_t JsonLength() const;
   // The validation result once flushed, none before (and none without a
   // validator). Raises "Enable Validate mode." without the Validate flag.
   ValidationSet* GetErrors();
@@ -78,6 +96,12 @@ class X12Reader : public BaseReader {
   // Steps of one non-empty segment; `counted` tells the failure handlers
   // whether the segment count already includes this segment.
   bool ReadOne(std::string_view segment, bool& counted);
+  // The steps of an ST that the written JSON depends on: the message
+  // context, whose key the reader keeps.
+  MessageContext StartSet(std::string_view segment);
+  // A matched segment goes to the writer and, when validate, the validator.
+  void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
+                   JWriter* writer, bool validate);
   void RecordFailure(std::string message, std::int32_t code, bool counted);
   // Forgets what belongs to the segment being read and the last GS.
   void Clear() noexcept;
@@ -91,6 +115,9 @@ class X12Reader : public BaseReader {
   std::int32_t segmentCount_ = 0;  // the 0-based index of the next segment
   std::optional<std::string_view> lastGs_;  // a view into the input
   std::optional<std::string> modelName_;
+  std::optional<std::string> givenModelName_;  // of the options; Clear drops modelName_
+  bool countingJson_ = false;
+  std::vector<std::int32_t> matched_;  // the term of each matched segment, while counting
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
   bool flushed_ = false;
