@@ -6,7 +6,8 @@
 // cleanly at check level 2: values meet their element's type, code list and
 // lengths, HL and sequence numbers run as the checks count them, and what
 // the validator still reports is mended, or the set is walked afresh from a
-// seed derived from the given one.
+// seed derived from the given one. At check level 4 (WalkerOptions::level)
+// the segments and composites also keep their definitions' syntax rules.
 #pragma once
 
 #include <algorithm>
@@ -25,8 +26,10 @@
 #include "model/fset_context.h"
 #include "model/model_client.h"
 #include "model/segment_helper.h"
+#include "model/syntax_rules.h"
 #include "translation/read_options.h"
 #include "translation/x12_reader.h"
+#include "validation/validate_options.h"
 #include "validation/validation_set.h"
 #include "validation/x12_validator.h"
 
@@ -40,6 +43,9 @@ struct WalkerOptions {
   // throws for a model that admits none (one whose first HL must carry a
   // parent ID, as the generated claim-like model's does).
   bool validates = false;
+  // The check level at which those sets validate cleanly: 2, or 4, where a
+  // value that a syntax rule names is filled or left out as the rule asks.
+  int level = 2;
   // The most instances a repeating loop gets; 0: two, four in deeper loops.
   int maxInstances = 0;
   // GS01 of Gs().
@@ -109,6 +115,10 @@ class ModelWalker {
     const std::string input = Envelope(Wrap(body, controlNumber));
     x12::ReadOptions read;
     read.ValidatorFactory = &x12::X12Validator::Create;
+    if (options_.level != 2) {
+      read.ValidatorOptions = std::make_shared<x12::ValidateOptions>();
+      read.ValidatorOptions->SnipLevel = options_.level;
+    }
     x12::X12Reader reader(input, std::make_shared<Client>(json_), x12::OperationMode::Validate, &read);
     while (reader.Read()) {
     }
@@ -280,51 +290,175 @@ class ModelWalker {
   std::string Segment(const x12::Term& term) {
     const x12::Segment& definition = model_->GetSegment(term.Id);
     const bool hl = definition.Tag == "HL";
-    std::string out = definition.Tag;
-    std::size_t kept = out.size();
-    std::string value;
+    std::vector<std::string> values(definition.S.size());
+    std::vector<bool> kept(definition.S.size());  // values that must stay
     for (std::size_t i = 0; i < definition.S.size(); ++i) {
       const x12::Term& element = model_->GetTerm(definition.S[i]);
-      const std::string previous = std::move(value);
-      value.clear();
+      const std::string_view previous = i > 0 ? values[i - 1] : std::string_view();
       const bool identifying = (i == (hl ? 2u : 0u) && definition.FC != 0) || (i == 1 && definition.SC != 0);
+      kept[i] = identifying || element.U == 'M';
       if (identifying) {
         const std::string_view codes = model_->GetCodeSet(i == 1 && !hl ? definition.SC : definition.FC);
         if (!options_.validates)
-          value = FirstCode(codes);
+          values[i] = FirstCode(codes);
         else if (element.T == x12::TermType::Composite)  // the code leads the composite
-          value = Composite(element, &codes);
+          values[i] = Composite(element, &codes);
         else
-          value = Code(codes, model_->GetElement(element.Id), false);
+          values[i] = Code(codes, model_->GetElement(element.Id), false);
       } else if (element.U == 'M' || Chance(55)) {
-        value = element.T == x12::TermType::Composite ? Composite(element) : Value(element, previous);
+        values[i] = Filled(element, previous);
       }
+    }
+    if (KeepsRules())
+      KeepRules(definition.Rules, values, kept, [&](std::size_t i) {
+        return Filled(model_->GetTerm(definition.S[i]), i > 0 ? values[i - 1] : std::string_view());
+      });
+    std::string out = definition.Tag;
+    std::size_t length = out.size();
+    for (const std::string& value : values) {
       out += '*';
       out += value;
-      if (!value.empty()) kept = out.size();
+      if (!value.empty()) length = out.size();
     }
-    out.resize(kept);  // no trailing empty elements
+    out.resize(length);  // no trailing empty elements
     return out;
+  }
+
+  // An element's value, or a composite's text.
+  std::string Filled(const x12::Term& element, std::string_view previous) {
+    return element.T == x12::TermType::Composite ? Composite(element) : Value(element, previous);
   }
 
   std::string Composite(const x12::Term& term, const std::string_view* leadingCodes = nullptr) {
     const x12::Composite& composite = model_->GetComposite(term.Id);
-    std::string out, value;
-    std::size_t kept = 0;
+    std::vector<std::string> values(composite.S.size());
+    std::vector<bool> kept(composite.S.size());
     for (std::size_t i = 0; i < composite.S.size(); ++i) {
       const x12::Term& component = model_->GetTerm(composite.S[i]);
-      if (i > 0) out += ':';
-      const std::string previous = std::move(value);
-      value.clear();
+      const std::string_view previous = i > 0 ? values[i - 1] : std::string_view();
+      kept[i] = (i == 0 && leadingCodes) || component.U == 'M';
       if (i == 0 && leadingCodes)
-        value = Code(*leadingCodes, model_->GetElement(component.Id), false);
+        values[i] = Code(*leadingCodes, model_->GetElement(component.Id), false);
       else if (component.U == 'M' || Chance(40))
-        value = Value(component, previous);
-      out += value;
-      if (out.size() > kept && out.back() != ':') kept = out.size();
+        values[i] = Value(component, previous);
     }
-    out.resize(kept);
+    if (KeepsRules())
+      KeepRules(composite.Rules, values, kept, [&](std::size_t i) {
+        return Value(model_->GetTerm(composite.S[i]), i > 0 ? values[i - 1] : std::string_view());
+      });
+    std::string out;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out += ':';
+      out += values[i];
+      if (out.size() > length && out.back() != ':') length = out.size();
+    }
+    out.resize(length);
     return out;
+  }
+
+  bool KeepsRules() const { return options_.validates && options_.level >= 4; }
+
+  // Fills or empties the values (one per position, from 1) that the syntax
+  // rules name until every rule holds; a kept value is never emptied, and
+  // fill(i) gives a fresh value for the 0-based position i. A rule that
+  // cannot hold so is left to the validator: the set is mended or walked
+  // again.
+  template <typename Fill>
+  void KeepRules(const std::vector<std::string>& rules, std::vector<std::string>& values,
+                 const std::vector<bool>& kept, Fill fill) {
+    x12::SyntaxRules parsed;
+    if (rules.empty() || parsed.Parse(rules)) return;
+    const auto fits = [&](const x12::ConditionalRule& rule) {
+      for (const std::int32_t p : rule.Positions)
+        if (p < 1 || static_cast<std::size_t>(p) > values.size()) return false;
+      return !rule.Positions.empty();
+    };
+    const auto at = [&](std::int32_t p) -> std::string& { return values[static_cast<std::size_t>(p) - 1]; };
+    const auto present = [&](std::int32_t p) { return !at(p).empty(); };
+    const auto removable = [&](std::int32_t p) { return !present(p) || !kept[static_cast<std::size_t>(p) - 1]; };
+    bool changed = true;
+    const auto empty = [&](std::int32_t p) {
+      if (!present(p)) return;
+      at(p).clear();
+      changed = true;
+    };
+    // A value that comes out empty (a composite of optional components) is
+    // tried again a few times.
+    const auto set = [&](std::int32_t p) {
+      if (present(p)) return;
+      for (int attempt = 0; attempt < 8 && !present(p); ++attempt) at(p) = fill(static_cast<std::size_t>(p) - 1);
+      changed = changed || present(p);
+    };
+    const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random_() % count); };
+    // A rule that one repair breaks is repaired again; a few rounds settle
+    // any usual set of rules.
+    for (int round = 0; round < 8 && changed; ++round) {
+      changed = false;
+      for (const x12::ConditionalRule& rule : parsed.Rules()) {
+        if (!fits(rule)) continue;
+        const x12::RulePositions& positions = rule.Positions;
+        const std::int32_t first = positions[0];
+        std::vector<std::int32_t> presentOnes;
+        bool othersAbsent = true, otherAbsent = false, anyAbsent = false, allRemovable = true;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+          const std::int32_t p = positions[i];
+          if (present(p) && std::find(presentOnes.begin(), presentOnes.end(), p) == presentOnes.end())
+            presentOnes.push_back(p);
+          if (i > 0 && present(p)) othersAbsent = false;
+          if (!present(p)) anyAbsent = true;
+          if (i > 0 && !present(p)) otherAbsent = true;
+          if (!removable(p)) allRemovable = false;
+        }
+        switch (rule.Letter) {
+          case u'P':  // all or none
+            if (presentOnes.empty() || !anyAbsent) break;
+            if (allRemovable && Chance(50))
+              for (const std::int32_t p : positions) empty(p);
+            else
+              for (const std::int32_t p : positions) set(p);
+            break;
+          case u'C':  // the first asks for all the others
+            if (!present(first) || !otherAbsent) break;
+            if (removable(first) && Chance(50))
+              empty(first);
+            else
+              for (std::size_t i = 1; i < positions.size(); ++i) set(positions[i]);
+            break;
+          case u'L':  // the first asks for one of the others
+            if (!present(first) || !othersAbsent) break;
+            if (removable(first) && Chance(50))
+              empty(first);
+            else
+              set(positions[1 + pick(positions.size() - 1)]);
+            break;
+          case u'E': {  // at most one
+            if (presentOnes.size() < 2) break;
+            std::int32_t stays = presentOnes[pick(presentOnes.size())];
+            for (const std::int32_t p : presentOnes)
+              if (!removable(p)) stays = p;
+            for (const std::int32_t p : presentOnes)
+              if (p != stays) empty(p);
+            break;
+          }
+          case u'R':  // at least one
+            if (presentOnes.empty()) set(positions[pick(positions.size())]);
+            break;
+          case u'F':  // the first not with one of the codes in the second
+            if (positions.size() == 2 && rule.Codes && rule.Codes->Contains(at(positions[1])) && removable(first))
+              empty(first);
+            break;
+          case u'S':  // the first with one of the codes in the second
+            if (positions.size() == 2 && rule.Codes && rule.Codes->Contains(at(positions[1]))) set(first);
+            break;
+          case u'N':  // never the first
+            if (removable(first)) empty(first);
+            break;
+          default:
+            break;
+        }
+      }
+    }
   }
 
   std::string Value(const x12::Term& term, std::string_view previous) {

@@ -44,10 +44,11 @@ def model_path(kind):
 
 
 @functools.lru_cache(maxsize=None)
-def generated(kind, seed, count):
-    """An interchange of `count` sets walked from `seed` that validates cleanly."""
+def generated(kind, seed, count, level=2):
+    """An interchange of `count` sets walked from `seed` that validates cleanly
+    at check level `level`."""
     st01, version, gs01 = KINDS[kind]
-    run = subprocess.run([GENERATE, model_path(kind), st01, version, str(seed), str(count), gs01],
+    run = subprocess.run([GENERATE, model_path(kind), st01, version, str(seed), str(count), gs01, "2", str(level)],
                          capture_output=True, check=False)
     assert run.returncode == 0, run.stderr.decode(errors="replace")
     return run.stdout
@@ -148,6 +149,17 @@ class CleanInputTest(RealisticTest):
                     "GE*1*1",
                     "IEA*1*000000001",
                 ]))
+
+    def test_interchanges_walked_for_level_4_keep_the_syntax_rules(self):
+        config = b'{"validate":{"snip_level":4}}'
+        for kind, seed, count in CLEAN:
+            with self.subTest(kind=kind, seed=seed):
+                x12 = generated(kind, seed, count, 4)
+                expected = {"errors": [], "errors_count": 0, "data_count": len(segments(x12))}
+                self.assertEqual(json.loads(self.validate(x12, 2, config)), expected)
+                # Those walked for level 2 break some: the check is not idle.
+                codes = {e["code"] for e in json.loads(self.validate(generated(kind, seed, count), 2, config))["errors"]}
+                self.assertTrue(codes and codes <= {44, 45, 46, 47, 48}, codes)
 
     def test_a_parse_error_is_the_result_in_modes_2_and_3(self):
         lines = generated("837", 1, 2).split(b"\n")

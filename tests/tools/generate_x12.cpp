@@ -1,13 +1,13 @@
 // Writes one generated interchange to standard output: one functional group
 // of transaction sets walked from a model file, each of which parses and
-// validates cleanly at check level 2. The same arguments always give the
-// same bytes.
+// validates cleanly at check level 2 (or LEVEL). The same arguments always
+// give the same bytes.
 //
-//   x12_generate MODEL_FILE ST01 VERSION SEED COUNT [GS01 [MAX_INSTANCES]]
+//   x12_generate MODEL_FILE ST01 VERSION SEED COUNT [GS01 [MAX_INSTANCES [LEVEL]]]
 //
 // VERSION is what GS08 (and ST03, where the model's ST has one) carries;
 // GS01 defaults to HC; MAX_INSTANCES bounds the instances of every
-// repeating loop (default 2).
+// repeating loop (default 2); LEVEL 4 keeps the syntax rules too.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,8 +19,8 @@
 #include "bench/model_walker.h"
 
 int main(int argc, char** argv) {
-  if (argc < 6 || argc > 8) {
-    std::cerr << "usage: " << argv[0] << " MODEL_FILE ST01 VERSION SEED COUNT [GS01 [MAX_INSTANCES]]\n";
+  if (argc < 6 || argc > 9) {
+    std::cerr << "usage: " << argv[0] << " MODEL_FILE ST01 VERSION SEED COUNT [GS01 [MAX_INSTANCES [LEVEL]]]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     bench::WalkerOptions options;
     options.validates = true;
     options.maxInstances = argc > 7 ? std::stoi(argv[7]) : 2;
+    options.level = argc > 8 ? std::stoi(argv[8]) : 2;
     if (argc > 6) options.functionalId = argv[6];
     bench::ModelWalker walker(model, argv[2], argv[3], options);
     const auto seed = static_cast<std::uint32_t>(std::stoul(argv[4]));
