@@ -28,22 +28,24 @@ struct ClaimInput {
   std::filesystem::path scratch;  // holds a generated model file; removed by the caller
   std::string head;               // ISA and GS
   std::vector<std::string> sets;  // the sets an input repeats
-  bool clean = false;             // they validate cleanly at check level 2
+  bool clean = false;             // they validate cleanly at check level `level`
+  int level = 2;
   std::string large;              // at least the size asked for
   std::string small;              // one transaction set
 
   // Builds the input and installs its map; aborts when the map is refused.
   // clean: with the realistic model, sets that also validate cleanly at
-  // check level 2, each copy with a control number of its own under a GE
-  // that counts them, so that the input carries no validation error there.
-  static ClaimInput Make(std::size_t largeBytes, bool clean = false) {
-    ClaimInput s = Prepare(clean);
+  // check level `level` (2 or 4), each copy with a control number of its
+  // own under a GE that counts them, so that the input carries no
+  // validation error there.
+  static ClaimInput Make(std::size_t largeBytes, bool clean = false, int level = 2) {
+    ClaimInput s = Prepare(clean, level);
     s.large = s.Input(largeBytes);
     return s;
   }
 
   // Everything but the large input.
-  static ClaimInput Prepare(bool clean) {
+  static ClaimInput Prepare(bool clean, int level = 2) {
     ClaimInput s;
     std::filesystem::path folder = SharedModelsDir();
     std::string file = "837.5010.X222.A1.json";
@@ -71,11 +73,12 @@ struct ClaimInput {
     s.clean = clean && s.scratch.empty();
     WalkerOptions options;
     options.validates = s.clean;
+    options.level = s.level = level;
     ModelWalker walker(s.modelJson, "837", version, options);
     for (std::uint32_t seed = 1; seed <= 16; ++seed) s.sets.push_back(walker.Set(seed, static_cast<int>(seed)));
     s.head = kIsa + walker.Gs();
     s.small = s.head + walker.Set(99, 1) + "GE*1*1~\nIEA*1*000000001~\n";
-    if (s.clean) s.description += ", sets that validate cleanly at check level 2";
+    if (s.clean) s.description += ", sets that validate cleanly at check level " + std::to_string(level);
     return s;
   }
 

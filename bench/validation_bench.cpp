@@ -3,9 +3,10 @@
 // 2, in MB/s and as ratios to mode 1. Targets: level 2 at least 0.6 of mode
 // 1, level 4 at least 0.5, mode 3 at most 5% more time than mode 2.
 //
-// Two inputs: sets that validate cleanly at level 2 (with the realistic
-// model), and the mode 1 benchmark's own, whose sets parse cleanly but
-// carry validation errors. The error limit is set past anything an input
+// Three inputs: sets that validate cleanly at level 2 (with the realistic
+// model), sets that validate cleanly at level 4 too (they also keep the
+// syntax rules of their segments), and the mode 1 benchmark's own, whose
+// sets parse cleanly but carry validation errors. The error limit is set past anything an input
 // can reach, so every segment is checked; the errors each input carries
 // are printed with the figures, since the records and their JSON cost time
 // too. Repetitions take turns and the fastest of each counts.
@@ -38,10 +39,11 @@ std::string Config(int level) {
   return R"({"validate":{"snip_level":)" + std::to_string(level) + R"(,"max_errors":2147483647}})";
 }
 
-// The clean input and the mode 1 benchmark's own, whose sets parse cleanly
+// The clean inputs and the mode 1 benchmark's own, whose sets parse cleanly
 // but carry validation errors; one output buffer serves every call.
 struct Setup {
   bench::ClaimInput clean;
+  bench::ClaimInput clean4;  // clean at level 4 too
   bench::ClaimInput faulty;
   std::vector<Variant> variants;
   std::vector<std::uint8_t> output;
@@ -80,11 +82,16 @@ void PrintErrors(const std::string& name, std::string_view json) {
               static_cast<double>(json.size()) / 1e6);
 }
 
+// The benchmark names' prefixes and their inputs.
+std::vector<std::pair<std::string, const std::string*>> Inputs(const Setup& s) {
+  return {{"BM_Clean", &s.clean.large}, {"BM_Clean4", &s.clean4.large}, {"BM_Faulty", &s.faulty.large}};
+}
+
 Setup& TheSetup() {
   static Setup setup = [] {
-    Setup s{bench::ClaimInput::Make(kLargeBytes, true), bench::ClaimInput::Make(kLargeBytes), {}, {}};
-    for (const auto& [prefix, input] :
-         {std::pair{"BM_Clean", &s.clean.large}, std::pair{"BM_Faulty", &s.faulty.large}}) {
+    Setup s{bench::ClaimInput::Make(kLargeBytes, true), bench::ClaimInput::Make(kLargeBytes, true, 4),
+            bench::ClaimInput::Make(kLargeBytes), {}, {}};
+    for (const auto& [prefix, input] : Inputs(s)) {
       const std::string p = prefix;
       s.variants.push_back({p + "Mode1", input, 1, ""});
       s.variants.push_back({p + "Mode2Level2", input, 2, Config(2)});
@@ -125,9 +132,12 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   Setup& s = TheSetup();
-  std::printf("%s: %.0f KB; clean input %.1f MB, faulty input (the mode 1 benchmark's) %.1f MB\n",
+  std::printf("%s: %.0f KB; clean input %.1f MB, clean4 input (%s) %.1f MB, faulty input (the mode 1 benchmark's) "
+              "%.1f MB\n",
               s.clean.description.c_str(), static_cast<double>(s.clean.modelJson.size()) / 1e3,
-              static_cast<double>(s.clean.large.size()) / 1e6, static_cast<double>(s.faulty.large.size()) / 1e6);
+              static_cast<double>(s.clean.large.size()) / 1e6,
+              s.clean4.clean ? "clean at check level 4 too" : "the clean input's sets",
+              static_cast<double>(s.clean4.large.size()) / 1e6, static_cast<double>(s.faulty.large.size()) / 1e6);
   for (const Variant& v : s.variants)
     benchmark::RegisterBenchmark(v.name.c_str(), [&v](benchmark::State& state) { RunParse(state, v); })
         ->Unit(benchmark::kMillisecond)
@@ -137,10 +147,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const bench::ClaimInput* input : {&s.clean, &s.faulty})
+  for (const bench::ClaimInput* input : {&s.clean, &s.clean4, &s.faulty})
     if (!input->scratch.empty()) std::filesystem::remove_all(input->scratch);
 
-  for (const auto& [prefix, input] : {std::pair{"BM_Clean", &s.clean.large}, std::pair{"BM_Faulty", &s.faulty.large}}) {
+  for (const auto& [prefix, input] : Inputs(s)) {
     const std::string p = prefix;
     const double mb = static_cast<double>(input->size()) / 1e6;
     const auto rate = [&](const std::string& name) {
