@@ -58,8 +58,12 @@ std::string ConditionalRule::ToError() const {
 
 std::optional<std::string_view> SyntaxRules::Parse(const std::vector<std::string>& rules) {
   rules_.reserve(rules.size());
+  sets_.reserve(rules.size());
   for (const std::string& text : rules)
     if (!Add(text)) return std::string_view(text);
+  named_.clear();
+  for (std::int32_t position = kLowest; InRange(position); ++position)
+    if (Names(position)) named_.push_back(static_cast<std::int8_t>(position));
   return std::nullopt;
 }
 
@@ -74,10 +78,18 @@ bool SyntaxRules::Add(std::string_view rule) {
   // counting bytes is counting characters once every pair has read.
   const std::string_view pairs = first.substr(next);
   if (letter >= 0x10000 || pairs.size() < 2 || pairs.size() % 2 != 0) return false;
+  RuleSets sets;
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
     std::int32_t position = 0;
     if (!RulePositions::ReadPair(pairs.substr(i, 2), position)) return false;
-    positions_.set(SlotOf(position));
+    const std::size_t slot = SlotOf(position);
+    positions_.set(slot);
+    if (sets.All.test(slot)) sets.Distinct = false;
+    sets.All.set(slot);
+    if (i == 0)
+      sets.FirstSlot = slot;
+    else
+      sets.Later.set(slot);
   }
 
   const bool situational = letter == U'F' || letter == U'S';
@@ -86,6 +98,7 @@ bool SyntaxRules::Add(std::string_view rule) {
   parsed.Letter = static_cast<char16_t>(letter);
   parsed.Positions = RulePositions(pairs);
   if (cut != std::string_view::npos) parsed.Codes.emplace(rule.substr(cut + 1));
+  sets_.push_back(sets);
   return true;
 }
 

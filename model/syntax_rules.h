@@ -124,6 +124,17 @@ class SyntaxRules {
     return position >= kLowest && position < kLowest + static_cast<std::int32_t>(kSpan);
   }
 
+  // A set of positions, by slot.
+  using PositionSet = std::bitset<kSpan>;
+  // The positions of one rule as sets, so that the usual occurrence, which
+  // keeps the rule, is judged with a few operations on sets.
+  struct RuleSets {
+    PositionSet All;              // every position written
+    PositionSet Later;            // every one but the first written
+    std::size_t FirstSlot = 0;    // of the first written
+    bool Distinct = true;         // no position is written twice
+  };
+
   // Parses the rule strings in order, which must outlive this; stops at
   // the first malformed one and gives it.
   std::optional<std::string_view> Parse(const std::vector<std::string>& rules);
@@ -131,13 +142,19 @@ class SyntaxRules {
   bool Names(std::int32_t position) const noexcept { return InRange(position) && positions_.test(SlotOf(position)); }
   std::size_t PositionCount() const noexcept { return positions_.count(); }
   std::span<const ConditionalRule> Rules() const noexcept { return rules_; }
+  // One per rule, in the same order.
+  std::span<const RuleSets> Sets() const noexcept { return sets_; }
+  // Every position named, once each, in ascending order.
+  std::span<const std::int8_t> Named() const noexcept { return named_; }
 
  private:
   // False for a malformed rule.
   bool Add(std::string_view rule);
 
   std::vector<ConditionalRule> rules_;
-  std::bitset<kSpan> positions_;
+  std::vector<RuleSets> sets_;
+  std::vector<std::int8_t> named_;
+  PositionSet positions_;
 };
 
 }  // namespace x12

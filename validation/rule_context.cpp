@@ -44,6 +44,8 @@ RuleContext::RuleContext(const RuleContext& other)
     : own_(other.own_ ? std::make_unique<SyntaxRules>(*other.own_) : nullptr),
       rules_(other.rules_ == other.own_.get() ? own_.get() : other.rules_),
       _elements(other._elements),
+      recorded_(other.recorded_),
+      present_(other.present_),
       segmentOrdinal_(other.segmentOrdinal_),
       segmentIndex_(other.segmentIndex_),
       names_(other.names_) {
@@ -54,6 +56,8 @@ void RuleContext::Reset(const SyntaxRules& rules, std::int32_t segmentOrdinal, s
                         SegmentErrorNames* names) {
   for (const ElementContext& element : _elements) slots_[SyntaxRules::SlotOf(element.Position)] = 0;
   _elements.Clear();
+  recorded_.reset();
+  present_.reset();
   _elements.Reserve(rules.PositionCount());
   rules_ = &rules;
   segmentOrdinal_ = segmentOrdinal;
@@ -61,18 +65,23 @@ void RuleContext::Reset(const SyntaxRules& rules, std::int32_t segmentOrdinal, s
   names_ = names;
 }
 
-void RuleContext::Record(const ElementContext& element) {
-  if (!HasPosition(element.Position)) return;
-  std::uint8_t& slot = slots_[SyntaxRules::SlotOf(element.Position)];
-  if (slot != 0) return;
-  _elements.Add(element);
-  slot = static_cast<std::uint8_t>(_elements.size());
-}
-
-const ElementContext& RuleContext::At(const ConditionalRule& rule, std::int32_t position) const {
-  if (const ElementContext* element = Find(position)) return *element;
+void RuleContext::NotRecorded(const ConditionalRule& rule, std::int32_t position) {
   throw std::runtime_error("No element recorded at position " + std::to_string(position) +
                           " for validation rule " + rule.ToError());
+}
+
+bool RuleContext::Holds(const ConditionalRule& rule, const SyntaxRules::RuleSets& sets) const noexcept {
+  // An unrecorded position, or too few of them, fails the evaluation.
+  if ((sets.All & ~recorded_).any() || rule.Positions.size() < 2) return false;
+  const SyntaxRules::PositionSet present = sets.All & present_;
+  switch (rule.Letter) {
+    case u'P': return present.none() || present == sets.All;
+    case u'C': return !present_.test(sets.FirstSlot) || (sets.Later & ~present_).none();
+    case u'L': return !present_.test(sets.FirstSlot) || (sets.Later & present_).any();
+    case u'E': return sets.Distinct && present.count() <= 1;  // a position written twice counts twice
+    case u'R': return present.any();
+    default: return false;
+  }
 }
 
 void RuleContext::RequireRecorded(const ConditionalRule& rule) const {
@@ -92,7 +101,11 @@ void RuleContext::Report(const ElementContext& element, std::int32_t code, Valid
 
 void RuleContext::Validate(ValidationSet& set, const FSet& model) const {
   if (rules_ == nullptr) return;
-  for (const ConditionalRule& rule : rules_->Rules()) {
+  const std::span<const ConditionalRule> rules = rules_->Rules();
+  const std::span<const SyntaxRules::RuleSets> sets = rules_->Sets();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const ConditionalRule& rule = rules[i];
+    if (Holds(rule, sets[i])) continue;
     switch (rule.Letter) {
       case u'P': ValidatePaired(rule, set, model); break;
       case u'C': ValidateConditional(rule, set, model); break;

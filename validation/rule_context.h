@@ -56,7 +56,19 @@ class RuleContext {
   bool HasPosition(std::int32_t position) const noexcept { return rules_ != nullptr && rules_->Names(position); }
   // Records the value of a named position; an entry already there stays,
   // and a position no rule names is not kept.
-  void Record(const ElementContext& element);
+  void Record(const ElementContext& element) {
+    if (!HasPosition(element.Position)) return;
+    const std::size_t slot = SyntaxRules::SlotOf(element.Position);
+    if (slots_[slot] != 0) return;
+    _elements.Add(element);
+    slots_[slot] = static_cast<std::uint8_t>(_elements.size());
+    recorded_.set(slot);
+    if (!element.Value.empty()) present_.set(slot);
+  }
+  // Every position named, once each, in ascending order.
+  std::span<const std::int8_t> Named() const noexcept {
+    return rules_ != nullptr ? rules_->Named() : std::span<const std::int8_t>();
+  }
 
   // Evaluates every rule in order.
   void Validate(ValidationSet& set, const FSet& model) const;
@@ -140,7 +152,15 @@ class RuleContext {
   };
 
   // The recorded value under the position; a not-found failure when none.
-  const ElementContext& At(const ConditionalRule& rule, std::int32_t position) const;
+  const ElementContext& At(const ConditionalRule& rule, std::int32_t position) const {
+    if (const ElementContext* element = Find(position)) return *element;
+    NotRecorded(rule, position);
+  }
+  [[noreturn]] static void NotRecorded(const ConditionalRule& rule, std::int32_t position);
+  // True when the rule holds over the positions recorded and present, as
+  // far as its sets of positions tell: its evaluation would then report
+  // nothing and fail on nothing. False leaves it to the evaluation.
+  bool Holds(const ConditionalRule& rule, const SyntaxRules::RuleSets& sets) const noexcept;
   // Looks up every position of the rule, so that one unrecorded position
   // fails the rule before it reports anything.
   void RequireRecorded(const ConditionalRule& rule) const;
@@ -153,6 +173,8 @@ class RuleContext {
   InlineList<ElementContext, 16> _elements;
   std::uint8_t slots_[SyntaxRules::kSpan] = {};
   static_assert(SyntaxRules::kSpan < 256, "a slot holds any index of _elements");
+  // The positions recorded, and those of them with a value.
+  SyntaxRules::PositionSet recorded_, present_;
   std::int32_t segmentOrdinal_;
   std::int32_t segmentIndex_;
   SegmentErrorNames* names_;

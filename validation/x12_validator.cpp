@@ -190,13 +190,23 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   scan_.Cut(segment, element_, repetition_, elements.size() + 1);
 
   RuleContext* rules = nullptr;
-  if (options_->SnipLevel > 3 && !definition.Rules.empty())
+  if (options_->SnipLevel > 3 && !definition.Rules.empty()) {
     rules = &RulesOf(segmentRules_, parsedRules, definition.Rules, s, position_);
+    // The positions the rules name, straight from the cut; those the text
+    // does not reach are recorded empty. Positions past the children are
+    // not recorded: the rule that names one fails.
+    for (const std::int32_t p : rules->Named()) {
+      if (p < 1) continue;
+      if (p > children) break;
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(p) - 1];
+      rules->Record({p, p - 1, 0, 0, facts.Ordinal, scan_.Piece(static_cast<std::size_t>(p)), &facts});
+    }
+  }
   const bool balancing = options_->SnipLevel > 2 && !model.Rules.empty();
 
   // Past the last value, optional simple elements have nothing to say,
-  // unless rules are to hear of them.
-  const bool quietTail = rules == nullptr && !balancing;
+  // unless the balancing rules are to hear of them.
+  const bool quietTail = !balancing;
   const std::size_t values = scan_.Pieces() - 1;
   std::string_view previous;
   for (std::int32_t i = 0; i < children; ++i) {
@@ -204,7 +214,6 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
     const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
     const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
-    if (rules && rules->HasPosition(i + 1)) rules->Record({i + 1, i, 0, 0, facts.Ordinal, value, &facts});
     const Place at{s, position_, i};
     if (child.T == TermType::Element) {
       if (!value.empty() || IsMandatory(child))

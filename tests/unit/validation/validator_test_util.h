@@ -51,14 +51,16 @@ inline std::shared_ptr<ValidateOptions> Level(std::int32_t level) {
 // Reads the whole input as "parse" does in mode 2 and flushes. Without the
 // translation (json false) a repeating element needs no repetition
 // separator: the JSON writer would refuse it.
+// client: the models, by default ValidatorClient's.
 inline Validated Validate(const std::string& input, std::shared_ptr<ValidateOptions> options = Level(2),
-                          bool json = true) {
+                          bool json = true, std::shared_ptr<FakeModelClient> client = nullptr) {
   Validated v;
   ReadOptions read;
   read.ValidatorOptions = std::move(options);
   read.ValidatorFactory = &X12Validator::Create;
-  v.reader = std::make_unique<X12Reader>(
-      input, ValidatorClient(), json ? OperationMode::Json | OperationMode::Validate : OperationMode::Validate, &read);
+  v.reader = std::make_unique<X12Reader>(input, client ? std::move(client) : ValidatorClient(),
+                                         json ? OperationMode::Json | OperationMode::Validate : OperationMode::Validate,
+                                         &read);
   while (v.reader->Read()) {
   }
   try {

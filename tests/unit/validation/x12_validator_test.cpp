@@ -137,6 +137,57 @@ TEST(X12Validator, EachLevelDoesItsShare) {
   }
 }
 
+// Level 4: the rules hear of elements the text does not reach, also where
+// the element walk stops early (REF's R0203 in the 840 model, which has no
+// balancing rule), and of the components of a composite (MEA04's C0302).
+TEST(X12Validator, SyntaxRulesHearOfEveryPositionTheyName) {
+  const auto quote = [](std::string_view ref) {
+    return std::string(testing::kIsa) + "GS*RQ*SENDER*RECEIVER*20240115*1030*1*X*004010~ST*840*0001~BQT*00*RFQ-1~" +
+           std::string(ref) + "SE*4*0001~GE*1*1~IEA*1*000000001~";
+  };
+  const std::string beg = "BEG*00*SA*PO-1*20240115~", line = "PO1*1*10*EA*4.25*VP*W100~", ctt = "CTT*1*10~";
+  const Case cases[] = {
+      {"REF clean", quote("REF*IA*V1~"), {}},
+      {"REF with both beyond the text", quote("REF*IA~"), {"5/2/1/0:48", "5/3/1/0:48"}},
+      {"REF with the second only", quote("REF*IA**NOTE~"), {}},
+      {"REF with both empty", quote("REF*IA**~"), {"5/2/1/0:48", "5/3/1/0:48"}},
+      {"N1 clean", PurchaseOrder(beg + "N1*ST*ACME*92*X1~" + line + ctt), {}},
+      {"N1 with nothing after its code", PurchaseOrder(beg + "N1*ST~" + line + ctt), {"5/2/1/0:48", "5/3/1/0:48"}},
+      {"N1 with P0304's second beyond the text", PurchaseOrder(beg + "N1*ST*ACME*92~" + line + ctt),
+       {"5/4/1/0:44"}},
+      {"MEA04 clean", PurchaseOrder(beg + line + "PID*F*BLUE~MEA*PD*WT*2.5*LB:1:2~" + ctt), {}},
+      {"MEA04 with its third component but not its second",
+       PurchaseOrder(beg + line + "PID*F*BLUE~MEA*PD*WT*2.5*LB::2~" + ctt), {"7/4/2/1:45"}},
+  };
+  for (const Case& c : cases) {
+    ExpectRecords(c, 4);
+    ExpectRecords({c.name, c.input, {}}, 3);  // no rule is heard below level 4
+  }
+}
+
+// A rule naming a position outside the definition's elements fails the
+// validation at level 4, with the reader's 501; the same input is clean at
+// level 3.
+TEST(X12Validator, ARuleBeyondTheElementsFailsAtLevel4) {
+  const std::string input = std::string(testing::kIsa) +
+                            "GS*RQ*SENDER*RECEIVER*20240115*1030*1*X*004010~ST*840*0001~BQT*00*RFQ-1~REF*IA*V1~"
+                            "SE*4*0001~GE*1*1~IEA*1*000000001~";
+  for (const char* rule : {"R0204", "R0002", "C0204"}) {
+    SCOPED_TRACE(rule);
+    auto client = testing::ValidatorClient();
+    std::string& model = *client->Answers["840"];
+    const std::size_t at = model.find("\"R0203\"");
+    ASSERT_NE(at, std::string::npos);
+    model.replace(at + 1, 5, rule);
+    EXPECT_EQ(Validate(input, Level(3), true, client).records, Records{});
+    const testing::Validated v = Validate(input, Level(4), true, client);
+    ASSERT_FALSE(v.reader->Errors().empty());
+    EXPECT_EQ(v.reader->Errors().back().Code, 501);
+    EXPECT_NE(v.reader->Errors().back().Message.find("No element recorded at position"), std::string::npos)
+        << v.reader->Errors().back().Message;
+  }
+}
+
 TEST(X12Validator, TheErrorLimitStopsTheSegmentChecksAndTheStructurePass) {
   auto options = Level(2);
   options->MaxErrors = 1;
