@@ -63,8 +63,31 @@ void ParseSet::CheckStructure(const std::string& key, std::span<const std::int32
   checkedKeys_.TryAdd(key, true);
 }
 
+namespace {
+
+// The identifying values as FSet::IsMatch cuts them, from the segment's cut
+// at a one-byte data element separator; left uncut for a component
+// separator of more than one byte.
+void ValuesFromCut(std::string_view segment, std::string_view tag, const SegmentCut& cut,
+                   const Separators& separators, SegmentValues& values) noexcept {
+  if (!separators.ComponentDataElement || *separators.ComponentDataElement >= 0x80) return;
+  const char component = static_cast<char>(*separators.ComponentDataElement);
+  const char* const s = segment.data();
+  // Only an HL is identified by its third element.
+  const std::size_t count = std::min<std::size_t>(cut.Count, tag == "HL" ? 3 : 2);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
+    std::size_t stop = start;
+    while (stop < end && s[stop] != component) ++stop;
+    values.First[k] = segment.substr(start, stop - start);
+  }
+  values.Cut = true;
+}
+
+}  // namespace
+
 ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                            const Separators& separators) {
+                            const Separators& separators, const SegmentCut* cut) {
   if (!Format) throw ArgumentError("Format");
   const FSet& model = *Format;
   std::int32_t control = -1;
@@ -85,6 +108,8 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       if (plan.Definition != nullptr) {
         // TryMatch of a segment or loop candidate, its lookups made.
         if (plan.TagKey == kNoShortcut && tag != plan.Definition->Tag) continue;
+        if (cut != nullptr && !values.Cut && (plan.Definition->FC != 0 || plan.Definition->SC != 0))
+          ValuesFromCut(segment, tag, *cut, separators, values);
         if (!model.IsMatch(segment, *plan.Definition, separators, &values, plan.FirstList, plan.SecondList))
           continue;
         match.Matched = true;

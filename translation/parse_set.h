@@ -19,6 +19,7 @@
 #include "model/ordinal_cache.h"
 #include "model/separators.h"
 #include "translation/error_set.h"
+#include "translation/segment_cut.h"
 #include "translation/segment_map.h"
 
 namespace x12 {
@@ -65,9 +66,10 @@ class ParseSet {
 
   // Matches the segment (text without terminator, tag included) against the
   // candidates, records the term in Data, or records 102 / 202. The model's
-  // lookup failures propagate.
+  // lookup failures propagate. cut: the segment's cut at the data element
+  // separator, when the caller made one; it spares cutting it again.
   ParseResult Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                    const Separators& separators);
+                    const Separators& separators, const SegmentCut* cut = nullptr);
 
   // Records the catalogue error of the code at 1-based position index + 1.
   void AddError(std::int32_t index, std::int32_t code);
