@@ -63,29 +63,6 @@ void ParseSet::CheckStructure(const std::string& key, std::span<const std::int32
   checkedKeys_.TryAdd(key, true);
 }
 
-namespace {
-
-// The identifying values as FSet::IsMatch cuts them, from the segment's cut
-// at a one-byte data element separator; left uncut for a component
-// separator of more than one byte.
-void ValuesFromCut(std::string_view segment, std::string_view tag, const SegmentCut& cut,
-                   const Separators& separators, SegmentValues& values) noexcept {
-  if (!separators.ComponentDataElement || *separators.ComponentDataElement >= 0x80) return;
-  const char component = static_cast<char>(*separators.ComponentDataElement);
-  const char* const s = segment.data();
-  // Only an HL is identified by its third element.
-  const std::size_t count = std::min<std::size_t>(cut.Count, tag == "HL" ? 3 : 2);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
-    std::size_t stop = start;
-    while (stop < end && s[stop] != component) ++stop;
-    values.First[k] = segment.substr(start, stop - start);
-  }
-  values.Cut = true;
-}
-
-}  // namespace
-
 ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,
                             const Separators& separators, const SegmentCut* cut) {
   if (!Format) throw ArgumentError("Format");
@@ -99,30 +76,24 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
     }
   } else {
     Learn(model);
-    const std::uint32_t key = PackTag(tag);
-    SegmentValues values;
-    for (std::size_t i = 0; i < Candidates.size(); ++i) {
-      const CandidatePlan& plan = PlanOf(Candidates[i]);
-      if (plan.TagKey != kNoShortcut && plan.TagKey != key) continue;  // another tag: TryMatch would say no
-      MatchResult match;
-      if (plan.Definition != nullptr) {
-        // TryMatch of a segment or loop candidate, its lookups made.
-        if (plan.TagKey == kNoShortcut && tag != plan.Definition->Tag) continue;
-        if (cut != nullptr && !values.Cut && (plan.Definition->FC != 0 || plan.Definition->SC != 0))
-          ValuesFromCut(segment, tag, *cut, separators, values);
-        if (!model.IsMatch(segment, *plan.Definition, separators, &values, plan.FirstList, plan.SecondList))
-          continue;
-        match.Matched = true;
-        match.Ordinal = plan.Matched;
-        match.First = plan.FollowUps;
-      } else {
-        match = model.TryMatch(segment, tag, Candidates[i], separators, &values);
-        if (!match.Matched) continue;
+    ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
+    ParseResult answered;
+    if (Answered(index, parsed, answered)) return answered;
+    MatchResult match;
+    const std::uint32_t state = CurrentState();
+    CandidateStates::Run run;
+    if (state != CandidateStates::kNone &&
+        states_.Positions(state, parsed.Key, [&](std::int32_t ordinal) { return PlanOf(ordinal).TagKey; }, run)) {
+      // Only the candidates of this tag, and those that must be asked whatever the tag.
+      for (const std::uint32_t i : run.Positions)
+        if (TryCandidate(i, parsed, match)) return MatchedInState(index, state, run, i, parsed, match);
+    } else {
+      for (std::size_t i = 0; i < Candidates.size(); ++i) {
+        if (!TryCandidate(i, parsed, match)) continue;
+        Advance(CandidateStates::kNone, i, match);
+        AddToMap(index, match.Ordinal);
+        return {true, match.Ordinal};
       }
-      // The follow-ups point into the model: splice before anything can merge.
-      Splice(i, match);
-      AddToMap(index, match.Ordinal);
-      return {true, match.Ordinal};
     }
     if (model.TryGetFromControls(tag, control)) {
       // An envelope segment inside a set: its trailer is missing, reported
@@ -148,6 +119,12 @@ void ParseSet::Learn(const FSet& model) {
   if (!plans_.Follow(model)) return;
   indexByElement_.Clear();
   indexes_.clear();
+  // A list follows each match of a segment or loop term.
+  std::size_t lists = 16;
+  for (const auto& entry : model.Terms)
+    lists += entry.Value.T == TermType::Segment || entry.Value.T == TermType::Loop ? 1 : 0;
+  states_.Reset(lists);
+  state_ = CandidateStates::kNone;
 }
 
 // Follows the lookups of FSet::TryMatch; wherever one would fail, TryMatch
