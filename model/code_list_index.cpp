@@ -1,5 +1,7 @@
 #include "model/code_list_index.h"
 
+#include <cstring>
+
 #include "model/segment_helper.h"
 #include "model/unicode_text.h"
 
@@ -15,17 +17,33 @@ inline std::uint64_t Slot(std::uint64_t key, std::uint64_t mask) noexcept {
 
 inline char AsciiUpper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
 // The key of an ASCII text of 1 to kMaxPacked bytes without a comma,
-// upper-cased; kEmpty for any other text.
+// upper-cased; kEmpty for any other text. The bytes are read with two
+// overlapping loads and looked at eight at a time.
 inline std::uint64_t Pack(std::string_view text) noexcept {
-  if (text.empty() || text.size() > CodeListIndex::kMaxPacked) return kEmpty;
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80 || c == ',') return kEmpty;
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(AsciiUpper(c))) << (8 * i);
+  const std::size_t n = text.size();
+  if (n - 1 >= CodeListIndex::kMaxPacked) return kEmpty;  // empty, or too long
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint64_t key;
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    key = head | static_cast<std::uint64_t>(tail) << (8 * (n - 4));  // the bytes both hold are equal
+  } else {
+    key = p[0] | (n > 1 ? static_cast<std::uint64_t>(p[1]) << 8 : 0) | (n > 2 ? static_cast<std::uint64_t>(p[2]) << 16 : 0);
   }
-  return text.size() == 8 ? key : key | (kEmpty << (8 * text.size()));
+  if ((key & kHighs) != 0) return kEmpty;  // a byte of 0x80 and up
+  // A comma is a zero byte of key ^ ','; the zero bytes past n stay non-zero.
+  const std::uint64_t commas = key ^ (kOnes * ',');
+  if (((commas - kOnes) & ~commas & kHighs) != 0) return kEmpty;
+  // Bytes below 0x80 do not carry: the high bit tells a byte from 'a' on, and one past 'z'.
+  const std::uint64_t lower = ((key + kOnes * (0x80 - 'a')) & ~(key + kOnes * (0x80 - 'z' - 1))) & kHighs;
+  key -= lower >> 2;
+  return n == 8 ? key : key | (kEmpty << (8 * n));
 }
 
 }  // namespace

@@ -102,9 +102,11 @@ void JWriter::Dispose() {
 
 void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
                        std::optional<std::string_view> parentLoopId,
-                       std::optional<std::string_view> messageKey) {
+                       std::optional<std::string_view> messageKey, const SegmentCut* cut) {
+  const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   if (segment.empty()) return;
+  if (segment.size() != size) cut = nullptr;  // it was made of the untrimmed text
   _model = &model;
   Learn(model);
 
@@ -175,7 +177,7 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
     case TagKind::St:
     case TagKind::Se:
     case TagKind::Other:
-      WriteTransactionSegment(segment, t, p, g, definition, trigger, action, messageKey, plan);
+      WriteTransactionSegment(segment, t, p, g, definition, trigger, action, messageKey, plan, cut);
       break;
   }
 }
@@ -231,7 +233,8 @@ void JWriter::WriteTa1(const Segment& definition, std::string_view segment) {
 
 void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
                                       const Segment& definition, bool trigger, SplitAction action,
-                                      std::optional<std::string_view> messageKey, const SegmentTermPlan* plan) {
+                                      std::optional<std::string_view> messageKey, const SegmentTermPlan* plan,
+                                      const SegmentCut* cut) {
   if (plan == nullptr) {  // a plan is only made for levels in range, its tables sized
     CheckLevel(t);
     if (p != nullptr) CheckLevel(*p);
@@ -272,7 +275,7 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
   // Only the loop receives a start, never the segment itself.
   if (AddTerm(t, plan ? plan->tInfo : InfoOf(t), action == SplitAction::Start ? SplitAction::None : action)) {
     if (plan)
-      AddSegmentElements(segment, definition, _membersPlans[plan->members]);
+      AddSegmentElements(segment, definition, _membersPlans[plan->members], cut);
     else
       AddSegmentElements(segment, definition);
   }

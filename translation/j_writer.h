@@ -20,6 +20,7 @@
 #include "model/term_view.h"
 #include "translation/byte_buffer.h"
 #include "translation/json_stream_writer.h"
+#include "translation/segment_cut.h"
 #include "translation/splitter.h"
 
 namespace x12 {
@@ -51,8 +52,11 @@ class JWriter {
   // (FSet::GetParentLoopId) and, for an ST, the message key of its set.
   // model must stay unchanged until the call returns; between calls it may
   // only grow by merges (the writer keeps what it learnt of its terms).
+  // cut: the segment cut at its data element separator (all of them, up to
+  // SegmentCut::kMaxCuts), when the caller made one.
   void WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey);
+                std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey,
+                const SegmentCut* cut = nullptr);
 
   // Closes whatever is open and the document; then Result() is the document
   // (with a piece left unfinished in split mode folded back into it).
@@ -137,7 +141,8 @@ class JWriter {
   // Transaction path.
   void WriteTransactionSegment(std::string_view segment, const Term& t, const Term* p, const Term* g,
                                const Segment& definition, bool trigger, SplitAction action,
-                               std::optional<std::string_view> messageKey, const SegmentTermPlan* plan);
+                               std::optional<std::string_view> messageKey, const SegmentTermPlan* plan,
+                               const SegmentCut* cut);
   void OpenMessage();
   void CloseMessage();
   bool AddTerm(const Term& term, const TermInfo& info, SplitAction action);
@@ -152,7 +157,8 @@ class JWriter {
 
   // Members of segments and composites.
   void AddSegmentElements(std::string_view segment, const Segment& definition);
-  void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan);
+  void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan,
+                          const SegmentCut* cut);
   bool PlanUsable(const MembersPlan& plan) const noexcept;
   void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
                           bool& comma);

@@ -74,12 +74,16 @@ bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
          (!plan.hasRepeating || _repetitionByte >= 0);
 }
 
-void JWriter::AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan) {
+void JWriter::AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan,
+                                 const SegmentCut* given) {
   if (!PlanUsable(plan)) return AddSegmentElements(segment, definition);
-  SegmentCut cut;
-  // The tag's separator and one behind each member: enough to end the last piece written.
-  CutSegment(segment, static_cast<char>(_elementByte), std::min<std::size_t>(plan.count + 1, SegmentCut::kMaxCuts),
-             cut);
+  SegmentCut own;
+  if (given == nullptr) {
+    // The tag's separator and one behind each member: enough to end the last piece written.
+    CutSegment(segment, static_cast<char>(_elementByte),
+               std::min<std::size_t>(plan.count + 1, SegmentCut::kMaxCuts), own);
+  }
+  const SegmentCut& cut = given != nullptr ? *given : own;
   if (!cut.Clean) return AddSegmentElements(segment, definition);
 
   ByteBuffer& out = _writer.Buffer();

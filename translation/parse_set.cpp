@@ -64,7 +64,7 @@ void ParseSet::CheckStructure(const std::string& key, std::span<const std::int32
 }
 
 ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                            const Separators& separators) {
+                            const Separators& separators, const SegmentCut* cut) {
   if (!Format) throw ArgumentError("Format");
   const FSet& model = *Format;
   std::int32_t control = -1;
@@ -76,28 +76,24 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
     }
   } else {
     Learn(model);
-    const std::uint32_t key = PackTag(tag);
-    SegmentValues values;
-    for (std::size_t i = 0; i < Candidates.size(); ++i) {
-      const CandidatePlan& plan = PlanOf(Candidates[i]);
-      if (plan.TagKey != kNoShortcut && plan.TagKey != key) continue;  // another tag: TryMatch would say no
-      MatchResult match;
-      if (plan.Definition != nullptr) {
-        // TryMatch of a segment or loop candidate, its lookups made.
-        if (plan.TagKey == kNoShortcut && tag != plan.Definition->Tag) continue;
-        if (!model.IsMatch(segment, *plan.Definition, separators, &values, plan.FirstList, plan.SecondList))
-          continue;
-        match.Matched = true;
-        match.Ordinal = plan.Matched;
-        match.First = plan.FollowUps;
-      } else {
-        match = model.TryMatch(segment, tag, Candidates[i], separators, &values);
-        if (!match.Matched) continue;
+    ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
+    ParseResult answered;
+    if (Answered(index, parsed, answered)) return answered;
+    MatchResult match;
+    const std::uint32_t state = CurrentState();
+    CandidateStates::Run run;
+    if (state != CandidateStates::kNone &&
+        states_.Positions(state, parsed.Key, [&](std::int32_t ordinal) { return PlanOf(ordinal).TagKey; }, run)) {
+      // Only the candidates of this tag, and those that must be asked whatever the tag.
+      for (const std::uint32_t i : run.Positions)
+        if (TryCandidate(i, parsed, match)) return MatchedInState(index, state, run, i, parsed, match);
+    } else {
+      for (std::size_t i = 0; i < Candidates.size(); ++i) {
+        if (!TryCandidate(i, parsed, match)) continue;
+        Advance(CandidateStates::kNone, i, match);
+        AddToMap(index, match.Ordinal);
+        return {true, match.Ordinal};
       }
-      // The follow-ups point into the model: splice before anything can merge.
-      Splice(i, match);
-      AddToMap(index, match.Ordinal);
-      return {true, match.Ordinal};
     }
     if (model.TryGetFromControls(tag, control)) {
       // An envelope segment inside a set: its trailer is missing, reported
@@ -123,6 +119,12 @@ void ParseSet::Learn(const FSet& model) {
   if (!plans_.Follow(model)) return;
   indexByElement_.Clear();
   indexes_.clear();
+  // A list follows each match of a segment or loop term.
+  std::size_t lists = 16;
+  for (const auto& entry : model.Terms)
+    lists += entry.Value.T == TermType::Segment || entry.Value.T == TermType::Loop ? 1 : 0;
+  states_.Reset(lists);
+  state_ = CandidateStates::kNone;
 }
 
 // Follows the lookups of FSet::TryMatch; wherever one would fail, TryMatch

@@ -18,7 +18,9 @@
 #include "model/model_client.h"
 #include "model/ordinal_cache.h"
 #include "model/separators.h"
+#include "translation/candidate_states.h"
 #include "translation/error_set.h"
+#include "translation/segment_cut.h"
 #include "translation/segment_map.h"
 
 namespace x12 {
@@ -65,9 +67,10 @@ class ParseSet {
 
   // Matches the segment (text without terminator, tag included) against the
   // candidates, records the term in Data, or records 102 / 202. The model's
-  // lookup failures propagate.
+  // lookup failures propagate. cut: the segment's cut at the data element
+  // separator, when the caller made one; it spares cutting it again.
   ParseResult Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                    const Separators& separators);
+                    const Separators& separators, const SegmentCut* cut = nullptr);
 
   // Records the catalogue error of the code at 1-based position index + 1.
   void AddError(std::int32_t index, std::int32_t code);
@@ -91,6 +94,26 @@ class ParseSet {
     return static_cast<std::int64_t>(Errors.size()) > static_cast<std::int64_t>(MaxErrors);
   }
   void Splice(std::size_t matched, const MatchResult& match);
+
+  // The segment being matched, with the values its candidates share.
+  struct ParsedSegment {
+    std::string_view Text, Tag;
+    std::uint32_t Key;  // PackTag(Tag)
+    const SegmentCut* Cut;
+    const x12::Separators& Delimiters;
+    SegmentValues Values;
+  };
+  // Whether the candidate at position i matches; match tells what it gives.
+  bool TryCandidate(std::size_t i, ParsedSegment& segment, MatchResult& match);
+  // A segment answered from before: its list and tag were met with the
+  // same identifying values, which alone decide the match.
+  bool Answered(std::int32_t index, ParsedSegment& segment, ParseResult& result);
+  std::uint32_t NoteOf(const CandidateStates::Run& run);
+  static bool AnswerKeyOf(std::uint32_t note, const ParsedSegment& segment, CandidateStates::AnswerKey& key) noexcept;
+  ParseResult MatchedInState(std::int32_t index, std::uint32_t state, const CandidateStates::Run& run,
+                             std::size_t i, ParsedSegment& segment, const MatchResult& match);
+  std::uint32_t CurrentState();
+  void Advance(std::uint32_t state, std::size_t i, const MatchResult& match);
   // Refuses a message whose loops list themselves: matching would grow the
   // candidate list with every trigger segment.
   void CheckStructure(const std::string& key, std::span<const std::int32_t> top);
@@ -132,6 +155,10 @@ class ParseSet {
   // What was learnt of Format in its current revision.
   OrdinalCache<CandidatePlan> plans_;
   CandidatePlan uncached_;  // the plan of an ordinal the cache does not keep
+  // The candidate lists met in Format's current revision, and the one that
+  // Candidates held after the last match (kNone: unknown).
+  CandidateStates states_;
+  std::uint32_t state_ = CandidateStates::kNone;
   OrderedMap<std::int32_t, std::uint32_t> indexByElement_;  // into indexes_
   std::vector<std::unique_ptr<CodeListIndex>> indexes_;
   std::int32_t highestIndex_ = 0;      // of the entries of Data

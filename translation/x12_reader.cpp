@@ -43,6 +43,7 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   flags_ = flags;
   if (!GetSeparators()) throw ArgumentError("Separators");
   const Separators& separators = *GetSeparators();
+  if (separators.DataElement < 0x80) elementByte_ = static_cast<int>(separators.DataElement);
   if (HasFlag(flags, OperationMode::Json)) {
     jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt, &terms_);
     jsonWriter_->WriteStartArray();
@@ -107,11 +108,12 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
 
   const std::int32_t index = segmentCount_++;
   counted = true;
-  const ParseResult result = _payload.Parse(index, segment, tag, separators);
+  const SegmentCut* cut = Cut(segment);
+  const ParseResult result = _payload.Parse(index, segment, tag, separators, cut);
   if (!result.Matched) return true;  // Parse recorded why
   if (IsTag(tag, 'S', 'E')) _payload.Candidates.clear();
   if (countingJson_) matched_.push_back(result.Ordinal);
-  HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true);
+  HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true, cut);
   return true;
 }
 
@@ -123,7 +125,7 @@ MessageContext X12Reader::StartSet(std::string_view segment) {
 }
 
 void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
-                            JWriter* writer, bool validate) {
+                            JWriter* writer, bool validate, const SegmentCut* cut) {
   if (IsTag(tag, 'G', 'S')) lastGs_ = segment;
   if (!_payload.Format) throw ArgumentError("_payload.Format");
   const FSet& model = *_payload.Format;
@@ -136,7 +138,7 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
     parentLoopId = model.GetParentLoopId(ordinal);
   }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
-  if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key);
+  if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut);
   if (validate && validator_ && validator_->SnipLevel() > 1)
     validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts));
 }
@@ -170,7 +172,7 @@ std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
     if (isSt) StartSet(*segment);
     ++segmentCount_;
     if (next == matched_.size()) throw std::logic_error("More segments than the counting read matched");
-    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false);
+    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false, Cut(*segment));
   }
   if (next != matched_.size()) throw std::logic_error("Fewer segments than the counting read matched");
   Clear();

@@ -20,6 +20,7 @@
 #include "translation/operation_mode.h"
 #include "translation/parse_set.h"
 #include "translation/read_options.h"
+#include "translation/segment_cut.h"
 #include "translation/segment_validator.h"
 
 namespace x12 {
@@ -101,7 +102,14 @@ class X12Reader : public BaseReader {
   MessageContext StartSet(std::string_view segment);
   // A matched segment goes to the writer and, when validate, the validator.
   void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
-                   JWriter* writer, bool validate);
+                   JWriter* writer, bool validate, const SegmentCut* cut);
+  // The segment cut at the data element separator, once for the matching
+  // and the writer; none for a separator of more than one byte.
+  const SegmentCut* Cut(std::string_view segment) noexcept {
+    if (elementByte_ < 0) return nullptr;
+    CutSegment(segment, static_cast<char>(elementByte_), SegmentCut::kMaxCuts, cut_);
+    return &cut_;
+  }
   void RecordFailure(std::string message, std::int32_t code, bool counted);
   // Forgets what belongs to the segment being read and the last GS.
   void Clear() noexcept;
@@ -121,6 +129,8 @@ class X12Reader : public BaseReader {
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
   bool flushed_ = false;
+  int elementByte_ = -1;
+  SegmentCut cut_;  // of the segment being read
 };
 
 }  // namespace x12

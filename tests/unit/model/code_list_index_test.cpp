@@ -75,11 +75,13 @@ TEST(CodeListIndexTest, AnswersAsTheSearchDoes) {
 }
 
 // Random lists and values over an alphabet chosen to meet every branch:
-// commas, both cases, the two letters that upper-case to ASCII, other
-// non-ASCII letters, an invalid byte, NUL and lengths around eight bytes.
+// commas, both cases, the bytes just outside a-z and A-Z, the two letters
+// that upper-case to ASCII, other non-ASCII letters, an invalid byte, NUL
+// and lengths around eight bytes.
 TEST(CodeListIndexTest, AgreesWithTheSearchOnRandomListsAndValues) {
   const std::string_view alphabet[] = {",",  ",",        ",",        "a", "A",        "b",        "B",    "0",
                                        "1",  " ",        "\0"sv,     "I", "S",        "s",        "i",    "Z",
+                                       "z",  "`",        "{",        "@", "[",
                                        "\xC4\xB1", "\xC5\xBF", "\xC3\xA9", "\xC3\x89", "\xC3", "\x80", "\xEF\xBF\xBD"};
   std::mt19937 random(12345);
   const auto text = [&](std::size_t maxPieces) {

@@ -119,6 +119,37 @@ TEST(ParsePlanTest, AnswersAndLeavesTheCandidatesAsTryMatchDoes) {
   }
 }
 
+// With the segment's cut given, a state answers from what it matched before
+// in the same list. Walking on from each match (and now and then from a
+// list set from outside), every answer and every list left must still be
+// TryMatch's.
+TEST(ParsePlanTest, AnswersFromBeforeAreTryMatchAnswers) {
+  const Separators separators = StarSeparators();
+  ParseSet set = NewParseSet(FixtureClient());
+  set.Format = Model();
+  const FSet& model = *set.Format;
+  std::mt19937 random(7);
+  std::vector<std::int32_t> candidates = kCandidates;
+  set.Candidates = candidates;
+  SegmentCut cut;
+  for (std::int32_t index = 0; index < 40000; ++index) {
+    if (random() % 16 == 0) {
+      candidates = random() % 2 == 0 ? kCandidates : RandomCandidates(random);
+      set.Candidates = candidates;
+    }
+    const std::string segment = RandomSegment(random);
+    const std::string_view tag = std::string_view(segment).substr(0, segment.find('*'));
+    const Expected expected = Reference(model, candidates, segment, tag, separators);
+    CutSegment(segment, '*', SegmentCut::kMaxCuts, cut);
+    const ParseResult result = set.Parse(index, segment, tag, separators, &cut);
+    ASSERT_EQ(result, expected.result) << segment;
+    if (result.Matched) {
+      ASSERT_EQ(set.Candidates, expected.candidates) << segment;
+      candidates = expected.candidates;
+    }
+  }
+}
+
 // The text of any failure f raises, or "" when none.
 template <class F>
 std::string AnyFailureOf(F&& f) {
@@ -140,9 +171,17 @@ TEST(ParsePlanTest, FailsAsTryMatchFailsWithoutAComponentSeparator) {
     const std::string tag = text.substr(0, text.find('*'));
     const std::string expected = AnyFailureOf([&] { Reference(*set.Format, kCandidates, text, tag, separators); });
     ASSERT_FALSE(expected.empty());
-    set.Candidates = kCandidates;
-    EXPECT_EQ(AnyFailureOf([&] { set.Parse(0, text, tag, separators); }), expected) << segment;
-    set.Data.reset();
+    for (const bool withCut : {false, true}) {
+      // Twice each, so that the second could be answered from the first.
+      for (int round = 0; round < 2; ++round) {
+        set.Candidates = kCandidates;
+        SegmentCut cut;
+        CutSegment(text, '*', SegmentCut::kMaxCuts, cut);
+        EXPECT_EQ(AnyFailureOf([&] { set.Parse(0, text, tag, separators, withCut ? &cut : nullptr); }), expected)
+            << segment;
+        set.Data.reset();
+      }
+    }
   }
 }
 
