@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "model/separators.h"
 #include "translation/byte_buffer.h"
 #include "translation/json_token_reader.h"
+#include "translation/writer_helpers.h"
 
 namespace x12 {
 
@@ -54,6 +56,7 @@ class BaseWriter {
   void ReadWithBomTest() noexcept;
   std::string_view Unread() const noexcept { return input_.substr(position_); }
   std::size_t Position() const noexcept { return position_; }
+  const char* InputEnd() const noexcept { return input_.data() + input_.size(); }
 
  private:
   // Write, with the segment appended to out instead of held on its own.
@@ -61,10 +64,58 @@ class BaseWriter {
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
+  void ReadPlainMembers(JsonTokenReader& reader);
+  // A member of an open segment: the separators before its value.
+  void OnMemberName(std::string_view name, std::int32_t depth, const char* readableEnd) {
+    // A position out of range is refused before anything of the member is appended.
+    const std::int32_t position = WriterHelpers::GetCheckedPosition(name, readableEnd);
+    if (depth == segmentDepth_ + 1) {
+      CheckLength(4);
+      AppendUtf8(separators_.DataElement);
+      separatorWritten_ = true;
+    }
+    if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
+    std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
+    const std::int64_t skipped = std::int64_t{position} - last - 1;
+    last = position;
+    if (skipped > 0) AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+  }
+  // The separator a value needs when its member name wrote none.
+  void BeforeValue() {
+    if (!separatorWritten_) {
+      const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
+      CheckLength(4);
+      AppendUtf8(separator);
+    }
+    separatorWritten_ = false;
+  }
+  // A string value without escapes, as it stands.
+  void OnPlainValue(std::string_view value) {
+    BeforeValue();
+    CheckLength(value.size());
+    // A text that is only counted needs no bytes of the value.
+    if (out_->GetMode() == ByteBuffer::Mode::Count) {
+      out_->CountBytes(value.size());
+      return;
+    }
+    out_->Append(value);
+  }
   bool InOpenSegment(std::int32_t depth) const noexcept { return segmentDepth_ != 0 && depth > segmentDepth_; }
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
-  void AppendSeparators(char32_t separator, std::int64_t count);
+  void AppendSeparators(char32_t separator, std::int64_t count) {
+    if (count <= 0) return;
+    if (count > 8 || separator >= 0x80) {
+      AppendManySeparators(separator, count);
+      return;
+    }
+    const auto n = static_cast<std::size_t>(count);
+    CheckLength(n);
+    char* at = out_->Reserve(8);
+    std::memset(at, static_cast<char>(separator), 8);
+    out_->Commit(n);
+  }
+  void AppendManySeparators(char32_t separator, std::int64_t count);
   // Refuses a text that extra more bytes would take past a 32-bit length.
   void CheckLength(std::size_t extra) const {
     // A segment held apart counts with the text before it.
@@ -74,7 +125,14 @@ class BaseWriter {
   }
   [[noreturn]] static void RefuseLength();
   static constexpr std::size_t kMaxTextBytes = 2147483647;
-  void AppendUtf8(char32_t c);
+  void AppendUtf8(char32_t c) {
+    if (c < 0x80) [[likely]] {
+      out_->Append(static_cast<char>(c));
+      return;
+    }
+    AppendWideUtf8(c);
+  }
+  void AppendWideUtf8(char32_t c);
   void AppendTag();
 
   std::string_view input_;
