@@ -178,7 +178,7 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
         if (segmentDepth_ != 0 && depth == segmentDepth_) {
           CheckLength(4);
           AppendUtf8(*separators_.Segment);
-          positions_.fill(0);
+          ClearPositions();
           position_ += reader.BytesConsumed();
           state_ = reader.CurrentState();
           return true;

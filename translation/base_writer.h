@@ -75,6 +75,7 @@ class BaseWriter {
       separatorWritten_ = true;
     }
     if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
+    if (depth > deepestPosition_) deepestPosition_ = depth;
     std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
     const std::int64_t skipped = std::int64_t{position} - last - 1;
     last = position;
@@ -152,6 +153,12 @@ class BaseWriter {
   // Last position written per JSON depth (0 when none); depth never exceeds
   // the tokenizer's limit.
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
+  std::int32_t deepestPosition_ = 0;  // positions_ beyond this are 0
+  void ClearPositions() noexcept {
+    // A segment's members are a few levels deep: a short loop, not a fill of them all.
+    for (std::int32_t k = 0; k <= deepestPosition_; ++k) positions_[static_cast<std::size_t>(k)] = 0;
+    deepestPosition_ = 0;
+  }
   ByteBuffer segment_;
   ByteBuffer* out_ = &segment_;  // where the segment being written goes
   // WriteToEnd: the text that segments go to, and whether the segment being
