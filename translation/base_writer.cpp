@@ -24,6 +24,8 @@ BaseWriter::BaseWriter(std::string_view ediStream) : input_(ediStream) {
 
 void BaseWriter::Start(std::optional<Separators> separators) {
   separators_ = separators ? *separators : ReadSeparators();
+  componentSeparator_ = separators_.ComponentDataElement.value_or(0);
+  repetitionSeparator_ = separators_.RepetitionDataElement.value_or(0);
   ReadWithBomTest();
   state_ = JsonReaderState{};
   state_.offset = position_;
@@ -61,7 +63,8 @@ void BaseWriter::AppendTag() {
   out_->Append(pendingTag_);
 }
 
-void BaseWriter::AppendManySeparators(char32_t separator, std::int64_t count) {
+void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
+  if (count <= 0) return;
   const text::Utf8Char bytes = text::EncodeUtf8(separator);
   const auto total = static_cast<std::uint64_t>(count) * bytes.size;
   if (total > kMaxTextBytes) CheckLength(kMaxTextBytes + std::size_t{1});
@@ -146,9 +149,9 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
   const char* const end = InputEnd();
   reader.ReadPlainMembers([this, depth, end](std::string_view name, std::string_view value) {
     lastName_ = name;
-    OnMemberName(name, depth, end);
-    OnPlainValue(value);
+    OnPlainMember(name, value, depth, end);
   });
+  FlushCount();
 }
 
 bool BaseWriter::Write() {
@@ -159,6 +162,7 @@ bool BaseWriter::Write() {
 bool BaseWriter::WriteSegment(ByteBuffer& out) {
   if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   out_ = &out;
+  pendingCount_ = 0;  // what a failed Write left uncounted
   JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
   while (reader.Read()) {
     const std::int32_t depth = reader.Depth();

@@ -75,11 +75,21 @@ class BaseWriter {
       separatorWritten_ = true;
     }
     if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
-    if (depth > deepestPosition_) deepestPosition_ = depth;
+    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
     std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
     const std::int64_t skipped = std::int64_t{position} - last - 1;
     last = position;
-    if (skipped > 0) AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+    // Whether elements were skipped varies from member to member: a few
+    // separators are written without a branch on how many.
+    const char32_t separator = compositeDepth_ != 0 ? componentSeparator_ : separators_.DataElement;
+    if (skipped <= 8 && separator - 1 < 0x7F) [[likely]] {
+      const auto n = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+      CheckLength(n);
+      std::memset(out_->Reserve(8), static_cast<char>(separator), 8);
+      out_->Commit(n);
+    } else if (skipped > 0) {
+      AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+    }
   }
   // The separator a value needs when its member name wrote none.
   void BeforeValue() {
@@ -89,6 +99,46 @@ class BaseWriter {
       AppendUtf8(separator);
     }
     separatorWritten_ = false;
+  }
+  // A plain member of an open segment, as OnMemberName then OnPlainValue
+  // would write it: when its separators are one byte each and all of it
+  // fits in the text, its bytes are counted or written at once.
+  void OnPlainMember(std::string_view name, std::string_view value, std::int32_t depth, const char* readableEnd) {
+    const std::int32_t position = WriterHelpers::GetCheckedPosition(name, readableEnd);
+    const bool element = depth == segmentDepth_ + 1;
+    const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
+    const std::int64_t skipped = std::int64_t{position} - positions_[static_cast<std::size_t>(depth)] - 1;
+    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+    const char32_t skip = composite != 0 ? componentSeparator_ : separators_.DataElement;
+    const bool valueSeparator = !element && !separatorWritten_;
+    const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
+    // Separators of one byte, which a missing one (0) is not.
+    const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
+    const std::size_t total = std::size_t{element} + skips + std::size_t{valueSeparator} + value.size();
+    if (skips > 8 || (skips != 0 && !narrow(skip)) || (element && !narrow(separators_.DataElement)) ||
+        (valueSeparator && !narrow(before)) || !Fits(total)) [[unlikely]] {
+      FlushCount();
+      OnMemberName(name, depth, readableEnd);
+      OnPlainValue(value);
+      return;
+    }
+    compositeDepth_ = composite;
+    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
+    positions_[static_cast<std::size_t>(depth)] = position;
+    separatorWritten_ = false;
+    if (out_->GetMode() == ByteBuffer::Mode::Count) {
+      pendingCount_ += total;
+      return;
+    }
+    char* at = out_->Reserve(total + 8);
+    *at = static_cast<char>(separators_.DataElement);
+    at += element;
+    std::memset(at, static_cast<char>(skip), 8);
+    at += skips;
+    *at = static_cast<char>(before);
+    at += valueSeparator;
+    std::memcpy(at, value.data(), value.size());
+    out_->Commit(total);
   }
   // A string value without escapes, as it stands.
   void OnPlainValue(std::string_view value) {
@@ -104,19 +154,12 @@ class BaseWriter {
   bool InOpenSegment(std::int32_t depth) const noexcept { return segmentDepth_ != 0 && depth > segmentDepth_; }
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
-  void AppendSeparators(char32_t separator, std::int64_t count) {
-    if (count <= 0) return;
-    if (count > 8 || separator >= 0x80) {
-      AppendManySeparators(separator, count);
-      return;
-    }
-    const auto n = static_cast<std::size_t>(count);
-    CheckLength(n);
-    char* at = out_->Reserve(8);
-    std::memset(at, static_cast<char>(separator), 8);
-    out_->Commit(n);
+  void AppendSeparators(char32_t separator, std::int64_t count);
+  // Whether extra more bytes keep the text within a 32-bit length.
+  bool Fits(std::size_t extra) const noexcept {
+    const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
+    return written <= kMaxTextBytes && extra <= kMaxTextBytes - written;
   }
-  void AppendManySeparators(char32_t separator, std::int64_t count);
   // Refuses a text that extra more bytes would take past a 32-bit length.
   void CheckLength(std::size_t extra) const {
     // A segment held apart counts with the text before it.
@@ -140,6 +183,8 @@ class BaseWriter {
   std::size_t position_ = 0;  // where the last finished segment ended
   JsonReaderState state_;     // the JSON reader's state at position_
   Separators separators_;
+  char32_t componentSeparator_ = 0;  // 0 when there is none
+  char32_t repetitionSeparator_ = 0;  // 0 when there is none
 
   // Views into the input, or into the buffers for names with escapes.
   std::string_view pendingTag_;
@@ -152,11 +197,14 @@ class BaseWriter {
   bool separatorWritten_ = false;
   // Last position written per JSON depth (0 when none); depth never exceeds
   // the tokenizer's limit.
-  std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
+  // Two more than the depths, so that it clears four at a time.
+  std::array<std::int32_t, JsonTokenReader::kMaxDepth + 4> positions_{};
   std::int32_t deepestPosition_ = 0;  // positions_ beyond this are 0
   void ClearPositions() noexcept {
-    // A segment's members are a few levels deep: a short loop, not a fill of them all.
-    for (std::int32_t k = 0; k <= deepestPosition_; ++k) positions_[static_cast<std::size_t>(k)] = 0;
+    // Up to the deepest used, four at a time: a fill of them all, or of a
+    // length that varies, costs more than the segment's members.
+    for (std::int32_t k = 0; k <= deepestPosition_; k += 4)
+      std::memset(positions_.data() + k, 0, 4 * sizeof(std::int32_t));
     deepestPosition_ = 0;
   }
   ByteBuffer segment_;
@@ -166,6 +214,15 @@ class BaseWriter {
   // white space does, which is then trimmed.
   ByteBuffer* text_ = nullptr;
   std::size_t textBefore_ = 0;  // what text_ held when the segment went apart
+  // Count mode: bytes of plain members not yet handed to out_, which then
+  // counts them at once.
+  std::size_t pendingCount_ = 0;
+  void FlushCount() {
+    if (pendingCount_ == 0) return;
+    const std::size_t n = pendingCount_;
+    pendingCount_ = 0;
+    out_->CountBytes(n);
+  }
 };
 
 }  // namespace x12

@@ -92,7 +92,7 @@ bool JsonTokenReader::EndOfBlock() {
   throw JsonError("Unexpected end of JSON input");
 }
 
-bool JsonTokenReader::Push(bool object, std::size_t pos) {
+[[gnu::always_inline]] inline bool JsonTokenReader::Push(bool object, std::size_t pos) {
   if (state_.depth >= kMaxDepth) Fail("JSON nesting deeper than 64 levels", pos);
   const std::uint64_t bit = std::uint64_t{1} << state_.depth;
   state_.objects = object ? (state_.objects | bit) : (state_.objects & ~bit);
@@ -100,10 +100,21 @@ bool JsonTokenReader::Push(bool object, std::size_t pos) {
   return true;
 }
 
-void JsonTokenReader::Pop() noexcept { --state_.depth; }
+inline void JsonTokenReader::Pop() noexcept { --state_.depth; }
 
-void JsonTokenReader::AfterValue() noexcept {
+inline void JsonTokenReader::AfterValue() noexcept {
   state_.expect = state_.depth == 0 ? JsonExpect::Done : JsonExpect::CommaOrEnd;
+}
+
+// The end of the open container, whose closing byte is at pos.
+[[gnu::always_inline]] inline bool JsonTokenReader::Close(std::size_t pos) noexcept {
+  Pop();
+  type_ = data_[pos] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
+  tokenDepth_ = state_.depth;
+  raw_ = data_.substr(pos, 1);
+  consumed_ = pos + 1;
+  AfterValue();
+  return true;
 }
 
 bool JsonTokenReader::Read() {
@@ -160,17 +171,6 @@ bool JsonTokenReader::Read() {
     }
     return ReadPropertyName(static_cast<std::size_t>(p - s));
   }
-}
-
-// The end of the open container, whose closing byte is at pos.
-bool JsonTokenReader::Close(std::size_t pos) noexcept {
-  Pop();
-  type_ = data_[pos] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
-  tokenDepth_ = state_.depth;
-  raw_ = data_.substr(pos, 1);
-  consumed_ = pos + 1;
-  AfterValue();
-  return true;
 }
 
 bool JsonTokenReader::ReadValue(std::size_t pos) {

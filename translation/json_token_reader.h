@@ -84,7 +84,7 @@ class JsonTokenReader {
   // before anything else, which Read then reads. Plain: complete in the
   // block, no escape, control or non-ASCII byte. Most members of a
   // translation document are such, and this reads them without a token at
-  // a time.
+  // a time. When onMember throws, the reader is unusable.
   template <class OnMember>
   void ReadPlainMembers(OnMember&& onMember);
 
@@ -167,43 +167,52 @@ void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
   const char* const s = data_.data();
   const char* const e = s + data_.size();
   const char* p = s + consumed_;
-  bool first = expect == JsonExpect::NameOrEnd;
   // White space is rare in a translation document: one compare passes a
   // byte that is none.
   const auto skip = [e](const char* at) {
     return at != e && static_cast<unsigned char>(*at) <= ' ' ? SkipWhiteSpace(at, e) : at;
   };
+  const char* q = skip(p);
+  if (expect == JsonExpect::CommaOrEnd) {
+    if (q == e || *q != ',') return;
+    q = skip(q + 1);
+  }
+  std::string_view value;
   for (;;) {
-    const char* q = skip(p);
-    if (!first) {
-      if (q == e || *q != ',') return;
-      q = skip(q + 1);
-    }
-    if (q == e || *q != '"') return;
+    if (q == e || *q != '"') break;
     const char* const nameEnd = SkipPlainBytes(q + 1, e);
     const char* v;
     if (e - nameEnd >= 3 && nameEnd[0] == '"' && nameEnd[1] == ':' && nameEnd[2] == '"') {
       v = nameEnd + 2;
     } else {
-      if (nameEnd == e || *nameEnd != '"') return;
+      if (nameEnd == e || *nameEnd != '"') break;
       v = skip(nameEnd + 1);
-      if (v == e || *v != ':') return;
+      if (v == e || *v != ':') break;
       v = skip(v + 1);
-      if (v == e || *v != '"') return;
+      if (v == e || *v != '"') break;
     }
     const char* const valueEnd = SkipPlainBytes(v + 1, e);
-    if (valueEnd == e || *valueEnd != '"') return;
-    const std::string_view value(v + 1, static_cast<std::size_t>(valueEnd - v - 1));
-    type_ = JsonTokenType::String;
-    tokenDepth_ = state_.depth;
-    raw_ = value;
-    escaped_ = false;
-    consumed_ = static_cast<std::size_t>(valueEnd + 1 - s);
-    state_.expect = JsonExpect::CommaOrEnd;
+    if (valueEnd == e || *valueEnd != '"') break;
+    value = std::string_view(v + 1, static_cast<std::size_t>(valueEnd - v - 1));
     onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), value);
     p = valueEnd + 1;
-    first = false;
+    // The usual next member follows at once.
+    if (e - p >= 2 && p[0] == ',' && p[1] == '"') {
+      q = p + 1;
+      continue;
+    }
+    q = skip(p);
+    if (q == e || *q != ',') break;
+    q = skip(q + 1);
   }
+  if (value.data() == nullptr) return;
+  // As Read leaves it after the last value.
+  type_ = JsonTokenType::String;
+  tokenDepth_ = state_.depth;
+  raw_ = value;
+  escaped_ = false;
+  consumed_ = static_cast<std::size_t>(value.data() + value.size() + 1 - s);
+  state_.expect = JsonExpect::CommaOrEnd;
 }
 
 }  // namespace x12

@@ -27,7 +27,7 @@ struct WriterHelpers {
   // with a JsonError that names the member.
   // The same for a name followed in memory by readable bytes up to
   // readableEnd (at or after the name's end), which a search may look at.
-  static std::int32_t GetCheckedPosition(std::string_view name, const char* readableEnd) {
+  [[gnu::always_inline]] static std::int32_t GetCheckedPosition(std::string_view name, const char* readableEnd) {
     std::int32_t position;
     if (!PlainPosition(name, readableEnd, position)) position = GetElementPosition(name);
     if (position < 1 || position > kMaxElementPosition) [[unlikely]]
@@ -41,39 +41,42 @@ struct WriterHelpers {
  private:
   [[noreturn]] static void RefusePosition(std::string_view name);
 
-  // The usual name, read in one pass: its first "_" followed by one to nine
-  // digits up to its end. False for any other name, which
+  // The usual name, read without a loop: one or two digits at its end after
+  // a "_" that is its first. False for any other name, which
   // GetElementPosition reads.
-  static bool PlainPosition(std::string_view name, const char* readableEnd, std::int32_t& position) noexcept {
+  [[gnu::always_inline]] static bool PlainPosition(std::string_view name, const char* readableEnd,
+                                                   std::int32_t& position) noexcept {
     const char* const s = name.data();
     const std::size_t n = name.size();
-    const std::size_t underscore = FirstUnderscore(s, n, readableEnd);
-    if (underscore == 0 || underscore >= n - 1 || n - 1 - underscore > 9) return false;
-    std::int32_t value = 0;
-    for (std::size_t k = underscore + 1; k < n; ++k) {
-      const unsigned digit = static_cast<unsigned char>(s[k]) - unsigned{'0'};
-      if (digit > 9) return false;
-      value = value * 10 + static_cast<std::int32_t>(digit);
-    }
-    position = value;
+    if (n < 3) return false;
+    const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
+    const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
+    const bool two = tens <= 9;
+    const std::size_t underscore = n - 2 - std::size_t{two};
+    if (last > 9 || underscore == 0 || s[underscore] != '_' || HasUnderscore(s, underscore, readableEnd))
+      return false;
+    position = static_cast<std::int32_t>(two ? tens * 10 + last : last);
     return true;
   }
-  // Where the first "_" of the n bytes at s is, or n; reads no byte at or
-  // beyond readableEnd.
-  static std::size_t FirstUnderscore(const char* s, std::size_t n, const char* readableEnd) noexcept {
-    std::size_t at = 0;
+  // Whether the n bytes at s hold a "_"; reads no byte at or beyond
+  // readableEnd.
+  [[gnu::always_inline]] static bool HasUnderscore(const char* s, std::size_t n, const char* readableEnd) noexcept {
 #if defined(__SSE2__)
     const __m128i underscore = _mm_set1_epi8('_');
-    for (; at < n && readableEnd - (s + at) >= 16; at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, underscore)));
-      if (n - at < 16) mask &= (1u << (n - at)) - 1;
-      if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
+    const auto found = [&](const char* at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), underscore)));
+    };
+    std::size_t at = 0;
+    for (; n - at > 16 && readableEnd - (s + at) >= 16; at += 16)
+      if (found(s + at) != 0) return true;
+    if (n - at <= 16 && readableEnd - (s + at) >= 16) return (found(s + at) & ((1u << (n - at)) - 1)) != 0;
+    s += at;
+    n -= at;
 #endif
-    for (; at < n; ++at)
-      if (s[at] == '_') return at;
-    return n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (s[i] == '_') return true;
+    return false;
   }
 };
 
