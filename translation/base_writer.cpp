@@ -163,7 +163,14 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
   if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   out_ = &out;
   pendingCount_ = 0;  // what a failed Write left uncounted
-  JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
+  // The reader that ended the last segment goes on from there; after a
+  // failure, or at the start, one is made at the end of the last segment.
+  if (!readerAtPosition_) {
+    reader_ = JsonTokenReader(Unread(), /*finalBlock=*/true, state_);
+    readerStart_ = position_;
+  }
+  readerAtPosition_ = false;
+  JsonTokenReader& reader = reader_;
   while (reader.Read()) {
     const std::int32_t depth = reader.Depth();
     switch (reader.TokenType()) {
@@ -183,8 +190,9 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
           CheckLength(4);
           AppendUtf8(*separators_.Segment);
           ClearPositions();
-          position_ += reader.BytesConsumed();
+          position_ = readerStart_ + reader.BytesConsumed();
           state_ = reader.CurrentState();
+          readerAtPosition_ = true;
           return true;
         }
         if (compositeDepth_ != 0 && depth == compositeDepth_) {

@@ -182,6 +182,9 @@ class BaseWriter {
   std::string_view input_;
   std::size_t position_ = 0;  // where the last finished segment ended
   JsonReaderState state_;     // the JSON reader's state at position_
+  JsonTokenReader reader_{{}, /*finalBlock=*/true};
+  bool readerAtPosition_ = false;  // reader_ stands at position_
+  std::size_t readerStart_ = 0;    // where reader_'s bytes begin
   Separators separators_;
   char32_t componentSeparator_ = 0;  // 0 when there is none
   char32_t repetitionSeparator_ = 0;  // 0 when there is none
