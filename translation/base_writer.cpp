@@ -24,6 +24,8 @@ BaseWriter::BaseWriter(std::string_view ediStream) : input_(ediStream) {
 
 void BaseWriter::Start(std::optional<Separators> separators) {
   separators_ = separators ? *separators : ReadSeparators();
+  componentSeparator_ = separators_.ComponentDataElement.value_or(0);
+  repetitionSeparator_ = separators_.RepetitionDataElement.value_or(0);
   ReadWithBomTest();
   state_ = JsonReaderState{};
   state_.offset = position_;
@@ -45,13 +47,7 @@ char32_t BaseWriter::ComponentSeparator() const {
 
 void BaseWriter::RefuseLength() { throw std::length_error("The X12 text would be longer than 2147483647 bytes"); }
 
-void BaseWriter::AppendUtf8(char32_t c) {
-  if (c < 0x80) {
-    out_->Append(static_cast<char>(c));
-    return;
-  }
-  out_->Append(text::EncodeUtf8(c).View());
-}
+void BaseWriter::AppendWideUtf8(char32_t c) { out_->Append(text::EncodeUtf8(c).View()); }
 
 // A segment begins with its tag. One whose tag may begin with white space
 // is written apart when that space is trimmed, and joins the text at its end.
@@ -108,19 +104,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
     compositeDepth_ = 0;
     return;
   }
-  // A position out of range is refused before anything of the member is appended.
-  const std::int32_t position = WriterHelpers::GetCheckedPosition(name);
-  if (depth == segmentDepth_ + 1) {
-    CheckLength(4);
-    AppendUtf8(separators_.DataElement);
-    separatorWritten_ = true;
-  }
-  if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
-  std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
-  const std::int64_t skipped = std::int64_t{position} - last - 1;
-  last = position;
-  if (skipped > 0)
-    AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+  OnMemberName(name, depth, name.data() == nameBuffer_.data() ? name.data() + name.size() : InputEnd());
 }
 
 void BaseWriter::OnStartObject(std::int32_t depth) {
@@ -148,18 +132,26 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
       throw JsonError("Invalid JSON - property name " + std::string(lastName_) + " was not expected");
     return;
   }
-  if (!separatorWritten_) {
-    const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
-    CheckLength(4);
-    AppendUtf8(separator);
+  if (!reader.ValueHasEscapes()) {
+    OnPlainValue(reader.RawValue());
+    return;
   }
-  separatorWritten_ = false;
+  BeforeValue();
   CheckLength(reader.RawValue().size());
-  // A text that is only counted needs no bytes of a value without escapes.
-  if (!reader.ValueHasEscapes() && out_->GetMode() == ByteBuffer::Mode::Count)
-    out_->CountBytes(reader.RawValue().size());
-  else
-    reader.AppendString(*out_);
+  reader.AppendString(*out_);
+}
+
+// The plain members that follow, read a member at a time rather than a
+// token at a time, each written as OnPropertyName and OnString would.
+void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
+  const std::int32_t depth = reader.CurrentState().depth;
+  if (!InOpenSegment(depth)) return;
+  const char* const end = InputEnd();
+  reader.ReadPlainMembers([this, depth, end](std::string_view name, std::string_view value) {
+    lastName_ = name;
+    OnPlainMember(name, value, depth, end);
+  });
+  FlushCount();
 }
 
 bool BaseWriter::Write() {
@@ -170,7 +162,15 @@ bool BaseWriter::Write() {
 bool BaseWriter::WriteSegment(ByteBuffer& out) {
   if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   out_ = &out;
-  JsonTokenReader reader(Unread(), /*finalBlock=*/true, state_);
+  pendingCount_ = 0;  // what a failed Write left uncounted
+  // The reader that ended the last segment goes on from there; after a
+  // failure, or at the start, one is made at the end of the last segment.
+  if (!readerAtPosition_) {
+    reader_ = JsonTokenReader(Unread(), /*finalBlock=*/true, state_);
+    readerStart_ = position_;
+  }
+  readerAtPosition_ = false;
+  JsonTokenReader& reader = reader_;
   while (reader.Read()) {
     const std::int32_t depth = reader.Depth();
     switch (reader.TokenType()) {
@@ -179,17 +179,20 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
         break;
       case JsonTokenType::StartObject:
         OnStartObject(depth);
+        ReadPlainMembers(reader);
         break;
       case JsonTokenType::String:
         OnString(reader);
+        ReadPlainMembers(reader);
         break;
       case JsonTokenType::EndObject:
         if (segmentDepth_ != 0 && depth == segmentDepth_) {
           CheckLength(4);
           AppendUtf8(*separators_.Segment);
-          positions_.fill(0);
-          position_ += reader.BytesConsumed();
+          ClearPositions();
+          position_ = readerStart_ + reader.BytesConsumed();
           state_ = reader.CurrentState();
+          readerAtPosition_ = true;
           return true;
         }
         if (compositeDepth_ != 0 && depth == compositeDepth_) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "model/separators.h"
 #include "translation/byte_buffer.h"
 #include "translation/json_token_reader.h"
+#include "translation/writer_helpers.h"
 
 namespace x12 {
 
@@ -54,6 +56,7 @@ class BaseWriter {
   void ReadWithBomTest() noexcept;
   std::string_view Unread() const noexcept { return input_.substr(position_); }
   std::size_t Position() const noexcept { return position_; }
+  const char* InputEnd() const noexcept { return input_.data() + input_.size(); }
 
  private:
   // Write, with the segment appended to out instead of held on its own.
@@ -61,10 +64,102 @@ class BaseWriter {
   void OnPropertyName(const JsonTokenReader& reader);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
+  void ReadPlainMembers(JsonTokenReader& reader);
+  // A member of an open segment: the separators before its value.
+  void OnMemberName(std::string_view name, std::int32_t depth, const char* readableEnd) {
+    // A position out of range is refused before anything of the member is appended.
+    const std::int32_t position = WriterHelpers::GetCheckedPosition(name, readableEnd);
+    if (depth == segmentDepth_ + 1) {
+      CheckLength(4);
+      AppendUtf8(separators_.DataElement);
+      separatorWritten_ = true;
+    }
+    if (compositeDepth_ >= depth) compositeDepth_ = 0;  // a member after the composite
+    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
+    std::int32_t& last = positions_[static_cast<std::size_t>(depth)];
+    const std::int64_t skipped = std::int64_t{position} - last - 1;
+    last = position;
+    // Whether elements were skipped varies from member to member: a few
+    // separators are written without a branch on how many.
+    const char32_t separator = compositeDepth_ != 0 ? componentSeparator_ : separators_.DataElement;
+    if (skipped <= 8 && separator - 1 < 0x7F) [[likely]] {
+      const auto n = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+      CheckLength(n);
+      std::memset(out_->Reserve(8), static_cast<char>(separator), 8);
+      out_->Commit(n);
+    } else if (skipped > 0) {
+      AppendSeparators(compositeDepth_ != 0 ? ComponentSeparator() : separators_.DataElement, skipped);
+    }
+  }
+  // The separator a value needs when its member name wrote none.
+  void BeforeValue() {
+    if (!separatorWritten_) {
+      const char32_t separator = compositeDepth_ != 0 ? ComponentSeparator() : RepetitionSeparator();
+      CheckLength(4);
+      AppendUtf8(separator);
+    }
+    separatorWritten_ = false;
+  }
+  // A plain member of an open segment, as OnMemberName then OnPlainValue
+  // would write it: when its separators are one byte each and all of it
+  // fits in the text, its bytes are counted or written at once.
+  void OnPlainMember(std::string_view name, std::string_view value, std::int32_t depth, const char* readableEnd) {
+    const std::int32_t position = WriterHelpers::GetCheckedPosition(name, readableEnd);
+    const bool element = depth == segmentDepth_ + 1;
+    const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
+    const std::int64_t skipped = std::int64_t{position} - positions_[static_cast<std::size_t>(depth)] - 1;
+    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+    const char32_t skip = composite != 0 ? componentSeparator_ : separators_.DataElement;
+    const bool valueSeparator = !element && !separatorWritten_;
+    const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
+    // Separators of one byte, which a missing one (0) is not.
+    const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
+    const std::size_t total = std::size_t{element} + skips + std::size_t{valueSeparator} + value.size();
+    if (skips > 8 || (skips != 0 && !narrow(skip)) || (element && !narrow(separators_.DataElement)) ||
+        (valueSeparator && !narrow(before)) || !Fits(total)) [[unlikely]] {
+      FlushCount();
+      OnMemberName(name, depth, readableEnd);
+      OnPlainValue(value);
+      return;
+    }
+    compositeDepth_ = composite;
+    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
+    positions_[static_cast<std::size_t>(depth)] = position;
+    separatorWritten_ = false;
+    if (out_->GetMode() == ByteBuffer::Mode::Count) {
+      pendingCount_ += total;
+      return;
+    }
+    char* at = out_->Reserve(total + 8);
+    *at = static_cast<char>(separators_.DataElement);
+    at += element;
+    std::memset(at, static_cast<char>(skip), 8);
+    at += skips;
+    *at = static_cast<char>(before);
+    at += valueSeparator;
+    std::memcpy(at, value.data(), value.size());
+    out_->Commit(total);
+  }
+  // A string value without escapes, as it stands.
+  void OnPlainValue(std::string_view value) {
+    BeforeValue();
+    CheckLength(value.size());
+    // A text that is only counted needs no bytes of the value.
+    if (out_->GetMode() == ByteBuffer::Mode::Count) {
+      out_->CountBytes(value.size());
+      return;
+    }
+    out_->Append(value);
+  }
   bool InOpenSegment(std::int32_t depth) const noexcept { return segmentDepth_ != 0 && depth > segmentDepth_; }
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
+  // Whether extra more bytes keep the text within a 32-bit length.
+  bool Fits(std::size_t extra) const noexcept {
+    const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
+    return written <= kMaxTextBytes && extra <= kMaxTextBytes - written;
+  }
   // Refuses a text that extra more bytes would take past a 32-bit length.
   void CheckLength(std::size_t extra) const {
     // A segment held apart counts with the text before it.
@@ -74,13 +169,25 @@ class BaseWriter {
   }
   [[noreturn]] static void RefuseLength();
   static constexpr std::size_t kMaxTextBytes = 2147483647;
-  void AppendUtf8(char32_t c);
+  void AppendUtf8(char32_t c) {
+    if (c < 0x80) [[likely]] {
+      out_->Append(static_cast<char>(c));
+      return;
+    }
+    AppendWideUtf8(c);
+  }
+  void AppendWideUtf8(char32_t c);
   void AppendTag();
 
   std::string_view input_;
   std::size_t position_ = 0;  // where the last finished segment ended
   JsonReaderState state_;     // the JSON reader's state at position_
+  JsonTokenReader reader_{{}, /*finalBlock=*/true};
+  bool readerAtPosition_ = false;  // reader_ stands at position_
+  std::size_t readerStart_ = 0;    // where reader_'s bytes begin
   Separators separators_;
+  char32_t componentSeparator_ = 0;  // 0 when there is none
+  char32_t repetitionSeparator_ = 0;  // 0 when there is none
 
   // Views into the input, or into the buffers for names with escapes.
   std::string_view pendingTag_;
@@ -93,7 +200,16 @@ class BaseWriter {
   bool separatorWritten_ = false;
   // Last position written per JSON depth (0 when none); depth never exceeds
   // the tokenizer's limit.
-  std::array<std::int32_t, JsonTokenReader::kMaxDepth + 2> positions_{};
+  // Two more than the depths, so that it clears four at a time.
+  std::array<std::int32_t, JsonTokenReader::kMaxDepth + 4> positions_{};
+  std::int32_t deepestPosition_ = 0;  // positions_ beyond this are 0
+  void ClearPositions() noexcept {
+    // Up to the deepest used, four at a time: a fill of them all, or of a
+    // length that varies, costs more than the segment's members.
+    for (std::int32_t k = 0; k <= deepestPosition_; k += 4)
+      std::memset(positions_.data() + k, 0, 4 * sizeof(std::int32_t));
+    deepestPosition_ = 0;
+  }
   ByteBuffer segment_;
   ByteBuffer* out_ = &segment_;  // where the segment being written goes
   // WriteToEnd: the text that segments go to, and whether the segment being
@@ -101,6 +217,15 @@ class BaseWriter {
   // white space does, which is then trimmed.
   ByteBuffer* text_ = nullptr;
   std::size_t textBefore_ = 0;  // what text_ held when the segment went apart
+  // Count mode: bytes of plain members not yet handed to out_, which then
+  // counts them at once.
+  std::size_t pendingCount_ = 0;
+  void FlushCount() {
+    if (pendingCount_ == 0) return;
+    const std::size_t n = pendingCount_;
+    pendingCount_ = 0;
+    out_->CountBytes(n);
+  }
 };
 
 }  // namespace x12

@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "model/failures.h"
 #include "model/unicode_text.h"
 
 namespace x12 {
 namespace {
 
-inline bool IsJsonWhiteSpace(unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// One compare for the usual byte above the space.
+inline bool IsJsonWhiteSpace(unsigned char c) noexcept {
+  constexpr std::uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+  return c <= ' ' && ((kSpaces >> c) & 1) != 0;
+}
 inline bool IsDigit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
 int HexValue(unsigned char c) noexcept {
@@ -31,27 +31,6 @@ long Hex4(std::string_view text, std::size_t at) noexcept {
     value = value * 16 + digit;
   }
   return value;
-}
-
-// The first byte at or after i that ends or interrupts the plain run of a
-// string: a quotation mark, a backslash, a control or a non-ASCII byte; or
-// the block's end. Sixteen bytes at a time: strings are names and values.
-inline std::size_t SkipPlainBytes(std::string_view text, std::size_t i) noexcept {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    // Signed, the bytes of 0x80 and up are below the space as controls are.
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < n && s[i] >= 0x20 && s[i] < 0x80 && s[i] != '"' && s[i] != '\\') ++i;
-  return i;
 }
 
 inline bool IsHighSurrogate(long cp) noexcept { return cp >= 0xD800 && cp <= 0xDBFF; }
@@ -113,7 +92,7 @@ bool JsonTokenReader::EndOfBlock() {
   throw JsonError("Unexpected end of JSON input");
 }
 
-bool JsonTokenReader::Push(bool object, std::size_t pos) {
+[[gnu::always_inline]] inline bool JsonTokenReader::Push(bool object, std::size_t pos) {
   if (state_.depth >= kMaxDepth) Fail("JSON nesting deeper than 64 levels", pos);
   const std::uint64_t bit = std::uint64_t{1} << state_.depth;
   state_.objects = object ? (state_.objects | bit) : (state_.objects & ~bit);
@@ -121,58 +100,76 @@ bool JsonTokenReader::Push(bool object, std::size_t pos) {
   return true;
 }
 
-void JsonTokenReader::Pop() noexcept { --state_.depth; }
+inline void JsonTokenReader::Pop() noexcept { --state_.depth; }
 
-void JsonTokenReader::AfterValue() noexcept {
+inline void JsonTokenReader::AfterValue() noexcept {
   state_.expect = state_.depth == 0 ? JsonExpect::Done : JsonExpect::CommaOrEnd;
+}
+
+// The end of the open container, whose closing byte is at pos.
+[[gnu::always_inline]] inline bool JsonTokenReader::Close(std::size_t pos) noexcept {
+  Pop();
+  type_ = data_[pos] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
+  tokenDepth_ = state_.depth;
+  raw_ = data_.substr(pos, 1);
+  consumed_ = pos + 1;
+  AfterValue();
+  return true;
 }
 
 bool JsonTokenReader::Read() {
   type_ = JsonTokenType::None;
   escaped_ = false;
   raw_ = {};
-  std::size_t pos = consumed_;
+  const char* const s = data_.data();
+  const char* const e = s + data_.size();
+  const char* p = s + consumed_;
   for (;;) {
-    while (pos < data_.size() && IsJsonWhiteSpace(static_cast<unsigned char>(data_[pos]))) ++pos;
-    if (pos == data_.size()) {
-      consumed_ = pos;  // white space is never cut: nothing of it is left to read again
+    while (p < e && IsJsonWhiteSpace(static_cast<unsigned char>(*p))) ++p;
+    if (p == e) {
+      consumed_ = data_.size();  // white space is never cut: nothing of it is left to read again
       return EndOfBlock();
     }
-    const char c = data_[pos];
-    const bool inObject = state_.depth > 0 && ((state_.objects >> (state_.depth - 1)) & 1);
+    const char c = *p;
     switch (state_.expect) {
-      case JsonExpect::Done:
-        FailUnexpected(pos);
-      case JsonExpect::CommaOrEnd:
+      case JsonExpect::CommaOrEnd: {
+        const bool inObject = state_.depth > 0 && ((state_.objects >> (state_.depth - 1)) & 1) != 0;
         if (c == ',') {
-          ++pos;
-          consumed_ = pos;
+          ++p;
+          consumed_ = static_cast<std::size_t>(p - s);
           state_.expect = inObject ? JsonExpect::Name : JsonExpect::Value;
           continue;
         }
-        if (c == (inObject ? '}' : ']')) break;
-        Fail(inObject ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element", pos);
-      case JsonExpect::NameOrEnd:
-        if (c == '}') break;
-        if (c != '"') Fail("Expected property name or '}'", pos);
-        return ReadPropertyName(pos);
+        if (c == (inObject ? '}' : ']')) return Close(static_cast<std::size_t>(p - s));
+        Fail(inObject ? "Expected ',' or '}' after object member" : "Expected ',' or ']' after array element",
+             static_cast<std::size_t>(p - s));
+      }
       case JsonExpect::Name:
-        if (c != '"') Fail("Expected property name after ','", pos);
-        return ReadPropertyName(pos);
+        if (c != '"') Fail("Expected property name after ','", static_cast<std::size_t>(p - s));
+        break;
+      case JsonExpect::NameOrEnd:
+        if (c == '}') return Close(static_cast<std::size_t>(p - s));
+        if (c != '"') Fail("Expected property name or '}'", static_cast<std::size_t>(p - s));
+        break;
       case JsonExpect::ValueOrEnd:
-        if (c == ']') break;
-        return ReadValue(pos);
+        if (c == ']') return Close(static_cast<std::size_t>(p - s));
+        [[fallthrough]];
       case JsonExpect::Value:
-        return ReadValue(pos);
+        return ReadValue(static_cast<std::size_t>(p - s));
+      case JsonExpect::Done:
+        FailUnexpected(static_cast<std::size_t>(p - s));
     }
-    // The end of the open container.
-    Pop();
-    type_ = c == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
-    tokenDepth_ = state_.depth;
-    raw_ = data_.substr(pos, 1);
-    consumed_ = pos + 1;
-    AfterValue();
-    return true;
+    // A property name. The usual one is plain and its colon follows at once.
+    const char* const q = SkipPlainBytes(p + 1, e);
+    if (e - q >= 2 && q[0] == '"' && q[1] == ':') {
+      type_ = JsonTokenType::PropertyName;
+      raw_ = std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
+      tokenDepth_ = state_.depth;
+      consumed_ = static_cast<std::size_t>(q + 2 - s);
+      state_.expect = JsonExpect::Value;
+      return true;
+    }
+    return ReadPropertyName(static_cast<std::size_t>(p - s));
   }
 }
 
@@ -190,12 +187,19 @@ bool JsonTokenReader::ReadValue(std::size_t pos) {
       consumed_ = pos + 1;
       state_.expect = c == '{' ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd;
       return true;
-    case '"':
-      scan = ScanString(pos, end);
-      if (scan == Scan::NeedMore) return false;
+    case '"': {
+      // The usual string is plain: one scan finds its closing quote.
+      const char* const s = data_.data();
+      const char* const stop = SkipPlainBytes(s + pos + 1, s + data_.size());
+      if (stop != s + data_.size() && *stop == '"') {
+        end = static_cast<std::size_t>(stop + 1 - s);
+      } else if (ScanString(pos, end) == Scan::NeedMore) {
+        return false;
+      }
       type_ = JsonTokenType::String;
-      raw_ = data_.substr(pos + 1, end - pos - 2);
+      raw_ = std::string_view(s + pos + 1, end - pos - 2);
       break;
+    }
     case 't':
       scan = ScanLiteral(pos, "true", end);
       type_ = JsonTokenType::True;
@@ -254,7 +258,7 @@ JsonTokenReader::Scan JsonTokenReader::ScanString(std::size_t pos, std::size_t& 
   bool escaped = false;
   std::size_t i = pos + 1;
   for (;;) {
-    i = SkipPlainBytes(data_, i);
+    i = static_cast<std::size_t>(SkipPlainBytes(data_.data() + i, data_.data() + data_.size()) - data_.data());
     if (i >= n) return ended();
     const unsigned char c = byte(i);
     if (c == '"') {

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "translation/byte_buffer.h"
 
 namespace x12 {
@@ -73,6 +77,17 @@ class JsonTokenReader {
   void AppendString(ByteBuffer& out) const;
   std::string GetString() const;
 
+  // Inside an object, after its '{' or after a member's value: while the
+  // next member is a plain name with a plain string value, hands them to
+  // onMember(name, value) and reads on, leaving the reader as Read would
+  // have left it after that value (Depth() is the members' depth); stops
+  // before anything else, which Read then reads. Plain: complete in the
+  // block, no escape, control or non-ASCII byte. Most members of a
+  // translation document are such, and this reads them without a token at
+  // a time. When onMember throws, the reader is unusable.
+  template <class OnMember>
+  void ReadPlainMembers(OnMember&& onMember);
+
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
   // The state to hand to a reader of the bytes after BytesConsumed().
@@ -87,6 +102,7 @@ class JsonTokenReader {
 
   bool ReadValue(std::size_t pos);
   bool ReadPropertyName(std::size_t pos);
+  bool Close(std::size_t pos) noexcept;
   Scan ScanString(std::size_t pos, std::size_t& end);
   template <class Out>
   void AppendDecoded(Out& out) const;
@@ -99,6 +115,12 @@ class JsonTokenReader {
   [[noreturn]] void Fail(const std::string& what, std::size_t pos) const;
   [[noreturn]] void FailUnexpected(std::size_t pos) const;
 
+  // The first byte at or after p that ends or interrupts the plain run of a
+  // string (a quotation mark, a backslash, a control or non-ASCII byte), or
+  // end.
+  static const char* SkipPlainBytes(const char* p, const char* end) noexcept;
+  static const char* SkipWhiteSpace(const char* p, const char* end) noexcept;
+
   std::string_view data_;
   bool final_;
   JsonReaderState state_;
@@ -108,5 +130,89 @@ class JsonTokenReader {
   std::string_view raw_;
   bool escaped_ = false;
 };
+
+inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: strings are names and values.
+  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed, the bytes of 0x80 and up are below the space as controls are.
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return p;
+}
+
+inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* end) noexcept {
+  // One compare for the usual byte above the space.
+  constexpr std::uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+  while (p != end && static_cast<unsigned char>(*p) <= ' ' && ((kSpaces >> static_cast<unsigned char>(*p)) & 1) != 0)
+    ++p;
+  return p;
+}
+
+template <class OnMember>
+void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
+  const JsonExpect expect = state_.expect;
+  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return;
+  if (state_.depth == 0 || ((state_.objects >> (state_.depth - 1)) & 1) == 0) return;
+  const char* const s = data_.data();
+  const char* const e = s + data_.size();
+  const char* p = s + consumed_;
+  // White space is rare in a translation document: one compare passes a
+  // byte that is none.
+  const auto skip = [e](const char* at) {
+    return at != e && static_cast<unsigned char>(*at) <= ' ' ? SkipWhiteSpace(at, e) : at;
+  };
+  const char* q = skip(p);
+  if (expect == JsonExpect::CommaOrEnd) {
+    if (q == e || *q != ',') return;
+    q = skip(q + 1);
+  }
+  std::string_view value;
+  for (;;) {
+    if (q == e || *q != '"') break;
+    const char* const nameEnd = SkipPlainBytes(q + 1, e);
+    const char* v;
+    if (e - nameEnd >= 3 && nameEnd[0] == '"' && nameEnd[1] == ':' && nameEnd[2] == '"') {
+      v = nameEnd + 2;
+    } else {
+      if (nameEnd == e || *nameEnd != '"') break;
+      v = skip(nameEnd + 1);
+      if (v == e || *v != ':') break;
+      v = skip(v + 1);
+      if (v == e || *v != '"') break;
+    }
+    const char* const valueEnd = SkipPlainBytes(v + 1, e);
+    if (valueEnd == e || *valueEnd != '"') break;
+    value = std::string_view(v + 1, static_cast<std::size_t>(valueEnd - v - 1));
+    onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), value);
+    p = valueEnd + 1;
+    // The usual next member follows at once.
+    if (e - p >= 2 && p[0] == ',' && p[1] == '"') {
+      q = p + 1;
+      continue;
+    }
+    q = skip(p);
+    if (q == e || *q != ',') break;
+    q = skip(q + 1);
+  }
+  if (value.data() == nullptr) return;
+  // As Read leaves it after the last value.
+  type_ = JsonTokenType::String;
+  tokenDepth_ = state_.depth;
+  raw_ = value;
+  escaped_ = false;
+  consumed_ = static_cast<std::size_t>(value.data() + value.size() + 1 - s);
+  state_.expect = JsonExpect::CommaOrEnd;
+}
 
 }  // namespace x12

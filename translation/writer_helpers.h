@@ -2,8 +2,13 @@
 // segment tag before the first "_", the element position after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace x12 {
 
@@ -20,15 +25,59 @@ struct WriterHelpers {
   static constexpr std::int32_t kMaxElementPosition = 9999;
   // GetElementPosition, refusing a position outside 1..kMaxElementPosition
   // with a JsonError that names the member.
-  static std::int32_t GetCheckedPosition(std::string_view name) {
-    const std::int32_t position = GetElementPosition(name);
+  // The same for a name followed in memory by readable bytes up to
+  // readableEnd (at or after the name's end), which a search may look at.
+  [[gnu::always_inline]] static std::int32_t GetCheckedPosition(std::string_view name, const char* readableEnd) {
+    std::int32_t position;
+    if (!PlainPosition(name, readableEnd, position)) position = GetElementPosition(name);
     if (position < 1 || position > kMaxElementPosition) [[unlikely]]
       RefusePosition(name);
     return position;
   }
+  static std::int32_t GetCheckedPosition(std::string_view name) {
+    return GetCheckedPosition(name, name.data() + name.size());
+  }
 
  private:
   [[noreturn]] static void RefusePosition(std::string_view name);
+
+  // The usual name, read without a loop: one or two digits at its end after
+  // a "_" that is its first. False for any other name, which
+  // GetElementPosition reads.
+  [[gnu::always_inline]] static bool PlainPosition(std::string_view name, const char* readableEnd,
+                                                   std::int32_t& position) noexcept {
+    const char* const s = name.data();
+    const std::size_t n = name.size();
+    if (n < 3) return false;
+    const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
+    const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
+    const bool two = tens <= 9;
+    const std::size_t underscore = n - 2 - std::size_t{two};
+    if (last > 9 || underscore == 0 || s[underscore] != '_' || HasUnderscore(s, underscore, readableEnd))
+      return false;
+    position = static_cast<std::int32_t>(two ? tens * 10 + last : last);
+    return true;
+  }
+  // Whether the n bytes at s hold a "_"; reads no byte at or beyond
+  // readableEnd.
+  [[gnu::always_inline]] static bool HasUnderscore(const char* s, std::size_t n, const char* readableEnd) noexcept {
+#if defined(__SSE2__)
+    const __m128i underscore = _mm_set1_epi8('_');
+    const auto found = [&](const char* at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), underscore)));
+    };
+    std::size_t at = 0;
+    for (; n - at > 16 && readableEnd - (s + at) >= 16; at += 16)
+      if (found(s + at) != 0) return true;
+    if (n - at <= 16 && readableEnd - (s + at) >= 16) return (found(s + at) & ((1u << (n - at)) - 1)) != 0;
+    s += at;
+    n -= at;
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+      if (s[i] == '_') return true;
+    return false;
+  }
 };
 
 }  // namespace x12
