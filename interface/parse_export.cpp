@@ -68,8 +68,9 @@ extern "C" int32_t parse(const uint8_t* input, int32_t input_length, int32_t mod
 
     // The document is counted first and written only once the input has
     // read cleanly and the caller's buffer is known to hold it: then straight
-    // into that buffer, so that no copy of it is ever held here.
-    reader->CountJsonOnly();
+    // into that buffer, so that no copy of it is ever held here. A size
+    // query writes nothing, so it keeps no terms for the writing pass.
+    reader->CountJsonOnly(output != nullptr && output_capacity > 0);
     while (reader->Read()) {
     }
     reader->Flush();

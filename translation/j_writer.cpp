@@ -103,6 +103,14 @@ void JWriter::Dispose() {
 void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
                        std::optional<std::string_view> parentLoopId,
                        std::optional<std::string_view> messageKey, const SegmentCut* cut) {
+  if (TrimLineBreaks(segment).empty()) return;
+  WriteX12(segment, ordinal, model, parentLoopId, messageKey, cut, _terms->Of(model, ordinal));
+}
+
+void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                       std::optional<std::string_view> parentLoopId,
+                       std::optional<std::string_view> messageKey, const SegmentCut* cut,
+                       const SegmentTermFacts* facts) {
   const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   if (segment.empty()) return;
@@ -111,7 +119,6 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   Learn(model);
 
   // Without a plan the lookups are made here, and fail here where they must.
-  const SegmentTermFacts* facts = _terms->Of(model, ordinal);
   const SegmentTermPlan* plan = facts ? PlanOf(ordinal, *facts) : nullptr;
   const Term& t = plan ? *facts->Term : model.GetTerm(ordinal);
   const Term* p = plan ? facts->Parent : t.PId > 0 ? &model.GetTerm(t.PId) : nullptr;

@@ -57,6 +57,11 @@ class JWriter {
   void WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
                 std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey,
                 const SegmentCut* cut = nullptr);
+  // The same with what the shared term view gives for ordinal in model, for
+  // a caller that has looked it up already.
+  void WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey,
+                const SegmentCut* cut, const SegmentTermFacts* facts);
 
   // Closes whatever is open and the document; then Result() is the document
   // (with a piece left unfinished in split mode folded back into it).
@@ -120,6 +125,7 @@ class JWriter {
     bool hasComposite = false;
     bool hasRepeating = false;
     std::uint32_t first = 0, count = 0;  // _members[first, first + count)
+    std::uint32_t nameBytes = 0;  // of all members' names, with their commas
   };
   // How a matched segment term is written, learnt from its facts; not
   // usable where the general path must answer (levels out of range).
@@ -160,6 +166,10 @@ class JWriter {
   void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan,
                           const SegmentCut* cut);
   bool PlanUsable(const MembersPlan& plan) const noexcept;
+  void WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
+                         const MemberPlan* members, bool& comma);
+  std::size_t CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+                                bool& comma) const noexcept;
   void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
                           bool& comma);
   void WritePlannedComponents(ByteBuffer& out, const MemberPlan& composite, const char* value, std::size_t size);
@@ -196,6 +206,10 @@ class JWriter {
     return info.term != nullptr ? info.repeats : Repeats(term);
   }
   void WriteNameOf(const Term& term, const TermInfo& info);
+  // A learnt name without its comma: the writer puts one where one is due.
+  std::string_view LearntName(const TermInfo& info) const noexcept {
+    return {_names.data() + info.name + 1, info.nameSize - 1};
+  }
   std::pair<std::uint32_t, std::uint32_t> AddName(std::string_view name);
   void EnsureLevel(std::int32_t level);
   // Whether the element or composite term under this ordinal of the model

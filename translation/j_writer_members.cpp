@@ -69,6 +69,44 @@ inline void AppendMember(ByteBuffer& out, const char* name, std::size_t nameSize
 
 }  // namespace
 
+// The members' bytes without writing them: each present piece is its name
+// (with the comma, but the first one's when none is due), two quotes and
+// its value, which needs no escape.
+std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+                                       bool& comma) const noexcept {
+  std::size_t bytes = 0, present = 0;
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const std::size_t size = cut.At[k + 1] - cut.At[k] - 1;
+    const std::size_t one = size != 0 ? 1 : 0;
+    bytes += one * (members[k].nameSize + size + 2);
+    present += one;
+  }
+  if (present == 0) return 0;
+  if (!comma) --bytes;
+  comma = true;
+  return bytes;
+}
+
+// Writes the members into room the caller has made sure of: at least the
+// names of all members, the segment's bytes and two quotes per piece.
+void JWriter::WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
+                                const MemberPlan* members, bool& comma) {
+  char* const begin = out.Reserve(0);
+  char* p = begin;
+  const char* const names = _names.data();
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
+    if (start == end) continue;
+    const std::size_t skip = comma ? 0 : 1;
+    comma = true;
+    p = json_escape::CopyText(p, names + members[k].name + skip, members[k].nameSize - skip);
+    *p++ = '"';
+    p = json_escape::CopyText(p, segment + start, end - start);
+    *p++ = '"';
+  }
+  out.Commit(static_cast<std::size_t>(p - begin));
+}
+
 bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
   return !plan.slow && _elementByte >= 0 && (!plan.hasComposite || _componentByte >= 0) &&
          (!plan.hasRepeating || _repetitionByte >= 0);
@@ -96,6 +134,23 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   const char* s = segment.data();
   // Piece k (after the tag) lies between separators k and k + 1.
   const std::size_t pieces = std::min<std::size_t>(cut.Count, plan.count);
+  if (!plan.hasComposite && !plan.hasRepeating) {
+    // Elements only, the usual segment: no member needs a look at its kind.
+    if (counting) {
+      const std::size_t bytes = CountPlainMembers(cut, pieces, &_members[plan.first], comma);
+      if (bytes != 0) out.CountBytes(bytes);
+    } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces) {
+      WritePlainMembers(out, s, cut, pieces, &_members[plan.first], comma);
+    } else {
+      // Near the end of the room: member by member, as the room allows.
+      for (std::size_t k = 0; k < pieces; ++k) {
+        const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
+        if (start != end) WritePlannedMember(out, _members[plan.first + k], s + start, end - start, comma);
+      }
+    }
+    _writer.SetPendingComma(comma);
+    return;
+  }
   for (std::size_t k = 0; k < pieces; ++k) {
     const std::size_t start = cut.At[k] + 1;
     const std::size_t end = cut.At[k + 1];

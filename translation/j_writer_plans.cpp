@@ -95,6 +95,7 @@ std::uint32_t JWriter::MembersPlanOf(std::int32_t id, const Segment& definition)
     _members.resize(_members.size() + definition.S.size());
     for (std::uint32_t i = 0; i < plan.count && !plan.slow; ++i)
       plan.slow = !LearnMember(definition.S[i], plan.first + i, false, plan);
+    for (std::uint32_t i = 0; i < plan.count && !plan.slow; ++i) plan.nameBytes += _members[plan.first + i].nameSize;
   }
   _membersPlans.push_back(plan);
   const auto index = static_cast<std::uint32_t>(_membersPlans.size() - 1);
@@ -158,8 +159,7 @@ void JWriter::WriteNameOf(const Term& term, const TermInfo& info) {
     _writer.WritePropertyName(GetJsonTag(term));
     return;
   }
-  // Without its comma: the writer puts one where one is due.
-  _writer.WriteEscapedName(_names.View().substr(info.name + 1, info.nameSize - 1));
+  _writer.WriteEscapedName(LearntName(info));
 }
 
 }  // namespace x12

@@ -89,35 +89,15 @@ void AppendQuoted(ByteBuffer& out, std::string_view text) {
 
 }  // namespace
 
-void JsonStreamWriter::WriteStartObject() {
-  Separate();
-  buffer_->Append('{');
-  needComma_ = false;
-}
-
 void JsonStreamWriter::WriteStartObject(std::string_view name) {
   WritePropertyName(name);
   WriteStartObject();
-}
-
-void JsonStreamWriter::WriteStartArray() {
-  Separate();
-  buffer_->Append('[');
-  needComma_ = false;
 }
 
 void JsonStreamWriter::WriteStartArray(std::string_view name) {
   WritePropertyName(name);
   WriteStartArray();
 }
-
-void JsonStreamWriter::WriteEnd(char bracket) {
-  buffer_->Append(bracket);
-  needComma_ = true;  // the closed container was a value of the one around it
-}
-
-void JsonStreamWriter::WriteEndObject() { WriteEnd('}'); }
-void JsonStreamWriter::WriteEndArray() { WriteEnd(']'); }
 
 void JsonStreamWriter::WritePropertyName(std::string_view name) {
   Separate();
@@ -135,15 +115,6 @@ void JsonStreamWriter::WriteStringValue(std::string_view value) {
 void JsonStreamWriter::AppendName(ByteBuffer& out, std::string_view name) {
   AppendQuoted(out, name);
   out.Append(':');
-}
-
-void JsonStreamWriter::WriteEscapedName(std::string_view escaped) {
-  char* p = buffer_->Reserve(escaped.size() + 1);
-  char* start = p;
-  if (needComma_) *p++ = ',';
-  p = CopyText(p, escaped.data(), escaped.size());
-  buffer_->Commit(static_cast<std::size_t>(p - start));
-  needComma_ = false;
 }
 
 bool JsonStreamWriter::NeedsEscape(std::string_view text) noexcept {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "translation/byte_buffer.h"
+#include "translation/json_escape.h"
 
 namespace x12 {
 
@@ -30,18 +31,26 @@ class JsonStreamWriter {
   void SetPendingComma(bool pending) noexcept { needComma_ = pending; }
   ByteBuffer& Buffer() const noexcept { return *buffer_; }
 
-  void WriteStartObject();
+  // Brackets come once or twice with every segment: inline.
+  void WriteStartObject() { WriteStart('{'); }
   void WriteStartObject(std::string_view name);
-  void WriteEndObject();
-  void WriteStartArray();
+  void WriteEndObject() { WriteEnd('}'); }
+  void WriteStartArray() { WriteStart('['); }
   void WriteStartArray(std::string_view name);
-  void WriteEndArray();
+  void WriteEndArray() { WriteEnd(']'); }
 
   // A member name; the value written next takes no comma.
   void WritePropertyName(std::string_view name);
   // A member name in the form AppendName gives it: escaped, quoted and
   // followed by its colon. Names escaped once can then be written often.
-  void WriteEscapedName(std::string_view escaped);
+  void WriteEscapedName(std::string_view escaped) {
+    char* const start = buffer_->Reserve(escaped.size() + 1);
+    char* p = start;
+    if (needComma_) *p++ = ',';
+    p = json_escape::CopyText(p, escaped.data(), escaped.size());
+    buffer_->Commit(static_cast<std::size_t>(p - start));
+    needComma_ = false;
+  }
   static void AppendName(ByteBuffer& out, std::string_view name);
 
   // Strings are UTF-8; invalid sequences are written as U+FFFD.
@@ -61,7 +70,18 @@ class JsonStreamWriter {
   void Separate() {
     if (needComma_) buffer_->Append(',');
   }
-  void WriteEnd(char bracket);
+  void WriteStart(char bracket) {
+    char* const start = buffer_->Reserve(2);
+    char* p = start;
+    if (needComma_) *p++ = ',';
+    *p++ = bracket;
+    buffer_->Commit(static_cast<std::size_t>(p - start));
+    needComma_ = false;
+  }
+  void WriteEnd(char bracket) {
+    buffer_->Append(bracket);
+    needComma_ = true;  // the closed container was a value of the one around it
+  }
 
   ByteBuffer* buffer_;
   bool needComma_ = false;

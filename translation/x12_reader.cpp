@@ -112,7 +112,7 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
   const ParseResult result = _payload.Parse(index, segment, tag, separators, cut);
   if (!result.Matched) return true;  // Parse recorded why
   if (IsTag(tag, 'S', 'E')) _payload.Candidates.clear();
-  if (countingJson_) matched_.push_back(result.Ordinal);
+  if (keepTerms_) matched_.push_back(result.Ordinal);
   HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true, cut);
   return true;
 }
@@ -138,19 +138,20 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
     parentLoopId = model.GetParentLoopId(ordinal);
   }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
-  if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut);
+  if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut, facts);
   if (validate && validator_ && validator_->SnipLevel() > 1)
     validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts));
 }
 
-void X12Reader::CountJsonOnly() {
+void X12Reader::CountJsonOnly(bool keepTerms) {
   if (!jsonWriter_ || segmentCount_ != 0) throw std::logic_error("Only a reader that writes JSON and has read nothing counts it");
   jsonWriter_->CountOnly();
   countingJson_ = true;
+  keepTerms_ = keepTerms;
 }
 
 std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
-  if (!countingJson_ || !flushed_ || !_payload.Errors.empty())
+  if (!countingJson_ || !keepTerms_ || !flushed_ || !_payload.Errors.empty())
     throw std::logic_error("The JSON is written only after a counting read without errors");
   auto writer = std::make_unique<JWriter>(*GetSeparators(), std::nullopt, &terms_);
   writer->TakePlans(*jsonWriter_);
@@ -179,6 +180,7 @@ std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
   writer->End();
   jsonWriter_ = std::move(writer);
   countingJson_ = false;
+  keepTerms_ = false;
   return jsonWriter_->ResultSize();
 }
 

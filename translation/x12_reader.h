@@ -60,8 +60,10 @@ class X12Reader : public BaseReader {
   // only counted while the input is read (GetJson stays empty, JsonLength
   // counts), and the term each segment matched is kept, so that once the
   // input has read cleanly WriteJsonInto can write the document where the
-  // caller wants it, without matching again.
-  void CountJsonOnly();
+  // caller wants it, without matching again. keepTerms false: the terms are
+  // not kept either (a size query, which never writes), and WriteJsonInto
+  // is not called.
+  void CountJsonOnly(bool keepTerms = true);
   bool CountsJsonOnly() const noexcept { return countingJson_; }
   // After a counting read that was flushed and recorded no error: writes
   // the translation JSON into memory[0, capacity) in one pass over the
@@ -125,6 +127,7 @@ class X12Reader : public BaseReader {
   std::optional<std::string> modelName_;
   std::optional<std::string> givenModelName_;  // of the options; Clear drops modelName_
   bool countingJson_ = false;
+  bool keepTerms_ = false;  // matched_ is kept while counting
   std::vector<std::int32_t> matched_;  // the term of each matched segment, while counting
   std::string messageKey_;  // of the latest ST
   bool jsonEnded_ = false;
