@@ -170,6 +170,8 @@ class JWriter {
                          const MemberPlan* members, bool& comma);
   std::size_t CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
                                 bool& comma) const noexcept;
+  bool CountPlannedComponents(const MemberPlan& composite, const char* value, std::size_t size,
+                              std::size_t& bytes) const noexcept;
   void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
                           bool& comma);
   void WritePlannedComponents(ByteBuffer& out, const MemberPlan& composite, const char* value, std::size_t size);

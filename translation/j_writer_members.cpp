@@ -163,10 +163,19 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
       else
         AppendMember(out, _names.data() + member.name + skip, member.nameSize - skip, s + start, end - start);
       comma = true;
-    } else {
-      if (uncounted != 0) out.CountBytes(std::exchange(uncounted, 0));
-      WritePlannedMember(out, member, s + start, end - start, comma);
+      continue;
     }
+    if (counting && member.kind == MemberPlan::Kind::Composite) {
+      // Its name and braces, then its components.
+      std::size_t bytes = member.nameSize - (comma ? 0 : 1) + 2;
+      if (CountPlannedComponents(member, s + start, end - start, bytes)) {
+        uncounted += bytes;
+        comma = true;
+        continue;
+      }
+    }
+    if (uncounted != 0) out.CountBytes(std::exchange(uncounted, 0));
+    WritePlannedMember(out, member, s + start, end - start, comma);
   }
   if (uncounted != 0) out.CountBytes(uncounted);
   _writer.SetPendingComma(comma);
@@ -190,6 +199,35 @@ void ForEachPart(const char* value, std::size_t size, char separator, Write&& wr
     p = q + 1;
   }
 }
+
+}  // namespace
+
+// Adds to bytes what WritePlannedComponents writes for the value, when each
+// of its components that is present is a simple element; false otherwise
+// (a repeating component), leaving it to be written.
+bool JWriter::CountPlannedComponents(const MemberPlan& composite, const char* value, std::size_t size,
+                                     std::size_t& bytes) const noexcept {
+  const char* const end = value + size;
+  const char separator = static_cast<char>(_componentByte);
+  std::size_t sum = 0;
+  bool comma = false;
+  const char* p = value;
+  for (std::uint32_t j = 0; j < composite.count; ++j) {
+    const char* q = FindByte(p, end, separator);
+    if (q != p) {
+      const MemberPlan& component = _members[composite.first + j];
+      if (component.kind != MemberPlan::Kind::Element) return false;
+      sum += component.nameSize - (comma ? 0 : 1) + static_cast<std::size_t>(q - p) + 2;
+      comma = true;
+    }
+    if (q == end) break;
+    p = q + 1;
+  }
+  bytes += sum;
+  return true;
+}
+
+namespace {
 
 // The member name (its comma only when one is due) and an opening bracket.
 void OpenMember(ByteBuffer& out, const char* name, std::size_t nameSize, char bracket) {
