@@ -158,6 +158,37 @@ TEST(JWriterPlanTest, PlannedAndGeneralPathsWriteTheSameBytes) {
   }
 }
 
+// Counting adds up what writing writes, and writing into memory of exactly
+// that size gives the same bytes: plain segments are summed and written in
+// one reservation, composites of simple components summed, the rest written.
+TEST(JWriterPlanTest, CountingAndWritingInPlaceAgreeWithKeeping) {
+  const auto model = Model(0);
+  std::mt19937 random(77);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<Step> steps = RandomSegments(random, 1 + static_cast<int>(random() % 40));
+    const std::string kept = Write(*model, 0, steps, std::nullopt).document;
+
+    const auto run = [&](JWriter& writer) {
+      writer.WriteStartArray();
+      for (const Step& step : steps)
+        writer.WriteX12(step.text, step.ordinal, *model, model->GetParentLoopId(step.ordinal), std::nullopt);
+      writer.End();
+    };
+    JWriter counted(StarSeparators());
+    counted.CountOnly();
+    run(counted);
+    ASSERT_EQ(counted.ResultSize(), kept.size());
+
+    std::string memory(kept.size(), '\0');
+    JWriter inPlace(StarSeparators());
+    inPlace.WriteInto(memory.data(), memory.size());
+    run(inPlace);
+    ASSERT_EQ(memory, kept);
+    ASSERT_EQ(std::string(inPlace.Result()), kept);
+  }
+}
+
 TEST(JWriterPlanTest, PlannedMembersAreWrittenInFull) {
   const auto model = Model(0);
   const Outcome run = Write(*model, 0,
