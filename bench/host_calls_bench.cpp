@@ -6,12 +6,14 @@
 // writes a naive JSON array of them into fresh memory. Each figure is the
 // fastest of several interleaved rounds, so that a busy machine slows all of
 // them alike. Also the peak memory of one fill beyond the caller's buffers,
-// modes 2 and 3 against mode 1, and one small parse of a set whose model is
-// large, beside the model's binding and a bare simdjson parse of its file.
+// modes 2 and 3 against mode 1, and small parses of one set (60 KB and about
+// 2 KB) whose model is large, beside the model's binding and a bare simdjson
+// parse of its file.
 //
 //   X12_BENCH_MB (default 100): size of each large input
 //   X12_BENCH_ROUNDS (default 3): rounds per figure
 //   X12_MODELS_DIR: where the shared models are
+//   X12_BENCH_SMALL_ONLY (set): only the small parses and the binding
 #include <simdjson.h>
 #include <unistd.h>
 
@@ -262,7 +264,8 @@ void Small(const Input& input, std::size_t rounds) {
 }  // namespace
 
 int main() {
-  const std::size_t bytes = EnvNumber("X12_BENCH_MB", 100) << 20;
+  const bool smallOnly = std::getenv("X12_BENCH_SMALL_ONLY") != nullptr;
+  const std::size_t bytes = smallOnly ? 0 : EnvNumber("X12_BENCH_MB", 100) << 20;
   const std::size_t rounds = EnvNumber("X12_BENCH_ROUNDS", 3);
   const std::filesystem::path folder = SharedModelsDir();
   const std::filesystem::path claims = folder / "837.5010.X222.A1.json", orders = folder / "850.4010.X12.json";
@@ -283,7 +286,8 @@ int main() {
     inputs.push_back(Generate("generated claim-like model", model, "837", bench::ClaimModel::kVersion, "HC", bytes,
                               false));
   }
-  for (const Input& input : inputs) Large(input, rounds);
+  if (!smallOnly)
+    for (const Input& input : inputs) Large(input, rounds);
   Small(inputs.front(), rounds);
   if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;

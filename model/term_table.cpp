@@ -17,6 +17,14 @@ Term& TermTable::Put(std::int32_t key, Term term) {
   return Append(key, std::move(term));
 }
 
+Term& TermTable::Renew(std::int32_t key) {
+  if (Term* existing = Find(key)) {
+    *existing = Term{};
+    return *existing;
+  }
+  return Append(key, Term{});
+}
+
 void TermTable::Clear() noexcept {
   entries_.clear();
   direct_.clear();

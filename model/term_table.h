@@ -44,6 +44,9 @@ class TermTable {
   std::pair<Term*, bool> TryAdd(std::int32_t key, Term term);
   // Stores the term under the key, replacing a present one in its place.
   Term& Put(std::int32_t key, Term term);
+  // The term under the key, made anew to be filled in place; a present key
+  // keeps its place.
+  Term& Renew(std::int32_t key);
 
   void Reserve(std::size_t count) { entries_.reserve(count); }
   void Clear() noexcept;
