@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/block_recycler.h"
 #include "model/ordered_map.h"
 #include "model/term.h"
 
@@ -65,7 +66,7 @@ class TermTable {
   Term& Append(std::int32_t key, Term term);
   void GrowDirect(std::size_t size);
 
-  std::vector<Entry> entries_;                // insertion order
+  std::vector<Entry, RecycledAllocator<Entry>> entries_;  // insertion order
   std::vector<std::uint32_t> direct_;         // key -> entry index + 1, 0 = none
   OrderedMap<std::int32_t, std::uint32_t> sparse_;  // keys beyond direct_
 };
