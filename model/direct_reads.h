@@ -103,7 +103,8 @@ class DirectReads {
   static char Next(Value c) noexcept {
     while (c->At != c->End) {
       const char b = *c->At;
-      if (b != ' ' && b != '\n' && b != '\r' && b != '\t') return b;
+      // Bytes up to the space are white space or never allowed here.
+      if (static_cast<unsigned char>(b) > ' ' || (b != ' ' && b != '\n' && b != '\r' && b != '\t')) return b;
       ++c->At;
     }
     return '\0';  // never a byte the form allows here

@@ -31,7 +31,7 @@ void TermTable::Clear() noexcept {
   sparse_.Clear();
 }
 
-Term& TermTable::Append(std::int32_t key, Term term) {
+Term& TermTable::Append(std::int32_t key, Term&& term) {
   entries_.push_back(Entry{key, std::move(term)});
   const auto slot = static_cast<std::uint32_t>(entries_.size());
   const auto k = static_cast<std::uint32_t>(key);

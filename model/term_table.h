@@ -63,7 +63,7 @@ class TermTable {
     const std::uint32_t* slot = sparse_.Find(key);
     return slot ? *slot : 0;
   }
-  Term& Append(std::int32_t key, Term term);
+  Term& Append(std::int32_t key, Term&& term);
   void GrowDirect(std::size_t size);
 
   std::vector<Entry, RecycledAllocator<Entry>> entries_;  // insertion order
