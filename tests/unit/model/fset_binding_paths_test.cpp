@@ -4,98 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/envelope_model.h"
 #include "model/fset_context.h"
+#include "model_dump.h"
 #include "model_test_util.h"
 
 namespace x12 {
 namespace {
 
-void Put(std::ostringstream& out, const std::string& s) { out << s.size() << ':' << s << ' '; }
-void Put(std::ostringstream& out, const std::optional<std::string>& s) {
-  if (s)
-    Put(out, *s);
-  else
-    out << "null ";
-}
-void Put(std::ostringstream& out, const std::vector<std::int32_t>& v) {
-  out << '[';
-  for (std::int32_t i : v) out << i << ',';
-  out << "] ";
-}
-void Put(std::ostringstream& out, const std::vector<std::string>& v) {
-  out << '[';
-  for (const auto& s : v) Put(out, s);
-  out << "] ";
-}
-
-// Every member a model file can set, in table order.
-std::string Dump(const FSet& m) {
-  std::ostringstream out;
-  for (const auto& e : m.Codes) {
-    out << "\nC" << e.Key << ' ';
-    Put(out, e.Value.C);
-    Put(out, e.Value.P);
-  }
-  for (const auto& e : m.Elements) {
-    out << "\nE" << e.Key << ' ' << e.Value.Min << ' ' << e.Value.Max << ' ';
-    Put(out, e.Value.Tag);
-    Put(out, e.Value.T);
-  }
-  for (const auto& e : m.Composites) {
-    out << "\nX" << e.Key << ' ';
-    Put(out, e.Value.Tag);
-    Put(out, e.Value.Rules);
-    Put(out, e.Value.S);
-  }
-  for (const auto& e : m.Segments) {
-    out << "\nS" << e.Key << ' ' << e.Value.FC << ' ' << e.Value.SC << ' ';
-    Put(out, e.Value.Tag);
-    Put(out, e.Value.Rules);
-    Put(out, e.Value.SeqC);
-    Put(out, e.Value.S);
-  }
-  for (const auto& e : m.Groups) {
-    out << "\nG" << e.Key << ' ';
-    Put(out, e.Value.Tag);
-    Put(out, e.Value.S);
-  }
-  for (const auto& e : m.Messages) {
-    out << "\nM";
-    Put(out, e.Key);
-    Put(out, e.Value.Format);
-    Put(out, e.Value.Version);
-    Put(out, e.Value.Model);
-    Put(out, e.Value.Type);
-    if (e.Value.S)
-      Put(out, *e.Value.S);
-    else
-      out << "null";
-  }
-  for (const auto& e : m.Terms) {
-    const Term& t = e.Value;
-    out << "\nT" << e.Key << ' ' << t.Id << ' ' << t.L << ' ' << static_cast<int>(t.T) << ' ' << t.O << ' ' << t.P
-        << ' ' << static_cast<int>(t.U) << ' ' << t.PId << ' ';
-    Put(out, t.R);
-    Put(out, t.D);
-  }
-  for (const Rule& r : m.Rules) {
-    out << "\nR" << r.Id;
-    for (const SubRule& s : r.SubRules) Put(out, s.Elements);
-  }
-  out << "\nI" << m.OrdinalIndex;
-  return out.str();
-}
-
 // How the checked read ends: the model's dump, "null", or the refusal.
 std::string Checked(const std::string& json) {
   try {
     const auto model = FSetContext::FSetChecked(json);
-    return model ? Dump(*model) : "null";
+    return model ? testing::DumpModel(*model) : "null";
   } catch (const std::exception& e) {
     return std::string("refused: ") + e.what();
   }
@@ -104,7 +28,7 @@ std::string Checked(const std::string& json) {
 // The direct read either gives way or binds what the checked read binds.
 void ExpectAgree(const std::string& json) {
   const auto direct = FSetContext::FSetDirect(json);
-  if (direct) EXPECT_EQ(Dump(*direct), Checked(json)) << json;
+  if (direct) EXPECT_EQ(testing::DumpModel(*direct), Checked(json)) << json;
 }
 
 std::vector<std::string> Models() {
@@ -119,8 +43,8 @@ TEST(FSetBindingPathsTest, ModelFilesBindDirectlyAndAlike) {
   for (const std::string& json : Models()) {
     const auto direct = FSetContext::FSetDirect(json);
     ASSERT_NE(direct, nullptr) << json.substr(0, 80);
-    EXPECT_EQ(Dump(*direct), Checked(json));
-    EXPECT_EQ(Dump(*FSetContext::FSet(json)), Dump(*direct));
+    EXPECT_EQ(testing::DumpModel(*direct), Checked(json));
+    EXPECT_EQ(testing::DumpModel(*FSetContext::FSet(json)), testing::DumpModel(*direct));
   }
 }
 
