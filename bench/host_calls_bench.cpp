@@ -6,12 +6,14 @@
 // writes a naive JSON array of them into fresh memory. Each figure is the
 // fastest of several interleaved rounds, so that a busy machine slows all of
 // them alike. Also the peak memory of one fill beyond the caller's buffers,
-// modes 2 and 3 against mode 1, and one small parse of a set whose model is
-// large, beside the model's binding and a bare simdjson parse of its file.
+// modes 2 and 3 against mode 1, and small parses of one set (60 KB and about
+// 2 KB) whose model is large, beside the model's binding and a bare simdjson
+// parse of its file.
 //
 //   X12_BENCH_MB (default 100): size of each large input
 //   X12_BENCH_ROUNDS (default 3): rounds per figure
 //   X12_MODELS_DIR: where the shared models are
+//   X12_BENCH_SMALL_ONLY (set): only the small parses and the binding
 #include <simdjson.h>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@ struct Input {
   std::string model;  // the model file's JSON
   std::string large;
   std::string small;  // one transaction set
+  std::string tiny;   // one transaction set of about 2 KB
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -76,7 +79,20 @@ Input Generate(std::string name, std::string model, const char* type, const char
   for (std::uint32_t seed = 1; seed <= 16; ++seed) sets.push_back(walker.Set(seed, static_cast<int>(seed)));
   const std::string head = bench::kIsa + walker.Gs();
   const std::string tail = "GE*1*1~\nIEA*1*000000001~\n";
-  Input input{std::move(name), std::move(model), head, head + walker.Set(99, 1) + tail};
+  Input input{std::move(name), std::move(model), head, head + walker.Set(99, 1) + tail, {}};
+  // The tiny set: loops once each, the seed whose set comes nearest 2 KB.
+  bench::WalkerOptions once = options;
+  once.maxInstances = 1;
+  bench::ModelWalker single(input.model, type, version, once);
+  std::string nearest;
+  const auto distance = [](const std::string& set) {
+    return set.size() > 2048 ? set.size() - 2048 : 2048 - set.size();
+  };
+  for (std::uint32_t seed = 1; seed <= 64; ++seed) {
+    std::string set = single.Set(seed, 1);
+    if (nearest.empty() || distance(set) < distance(nearest)) nearest = std::move(set);
+  }
+  input.tiny = head + nearest + tail;
   for (std::size_t n = 0; input.large.size() < bytes; ++n) input.large += sets[n % sets.size()];
   input.large += tail;
   return input;
@@ -220,22 +236,27 @@ void Small(const Input& input, std::size_t rounds) {
   simdjson::dom::parser parser;
   std::int32_t t = 0;
   constexpr int kCalls = 50;
+  const auto parses = [&](const std::string& set) {
+    return [&, text = &set] {
+      for (int k = 0; k < kCalls; ++k)
+        Check(Parse(*text, 1, output.data(), static_cast<std::int32_t>(output.size()), &t) == 0, "small parse");
+    };
+  };
   const std::vector<double> best = Fastest(
-      rounds * 2, {[&] {
-                     for (int k = 0; k < kCalls; ++k)
-                       Check(Parse(input.small, 1, output.data(), static_cast<std::int32_t>(output.size()), &t) == 0,
-                             "small parse");
-                   },
+      rounds * 2, {parses(input.small), parses(input.tiny),
                    [&] {
                      for (int k = 0; k < kCalls; ++k) Check(x12::FSetContext::FSet(input.model) != nullptr, "binding");
                    },
                    [&] {
                      for (int k = 0; k < kCalls; ++k) Check(parser.parse(padded).error() == simdjson::SUCCESS, "simdjson");
                    }});
-  const double small = best[0] / kCalls, binding = best[1] / kCalls, bare = best[2] / kCalls;
-  std::printf("\n%s, small parse of %.1f KB with a %.0f KB model: %.2f ms (target at most 1.0 ms)\n",
-              input.name.c_str(), static_cast<double>(input.small.size()) / 1e3,
-              static_cast<double>(input.model.size()) / 1e3, small * 1e3);
+  const double small = best[0] / kCalls, tiny = best[1] / kCalls, binding = best[2] / kCalls,
+               bare = best[3] / kCalls;
+  std::printf("\n%s, %.0f KB model: small parse of one set of %.1f KB %.2f ms; of %.1f KB %.2f ms "
+              "(target at most 1.0 ms for about 2 KB)\n",
+              input.name.c_str(), static_cast<double>(input.model.size()) / 1e3,
+              static_cast<double>(input.small.size()) / 1e3, small * 1e3,
+              static_cast<double>(input.tiny.size()) / 1e3, tiny * 1e3);
   std::printf("  [5] model binding %.2f ms against a bare simdjson parse of the file %.2f ms: %.2f (target at most 1.3)\n",
               binding * 1e3, bare * 1e3, binding / bare);
 }
@@ -243,7 +264,8 @@ void Small(const Input& input, std::size_t rounds) {
 }  // namespace
 
 int main() {
-  const std::size_t bytes = EnvNumber("X12_BENCH_MB", 100) << 20;
+  const bool smallOnly = std::getenv("X12_BENCH_SMALL_ONLY") != nullptr;
+  const std::size_t bytes = smallOnly ? 0 : EnvNumber("X12_BENCH_MB", 100) << 20;
   const std::size_t rounds = EnvNumber("X12_BENCH_ROUNDS", 3);
   const std::filesystem::path folder = SharedModelsDir();
   const std::filesystem::path claims = folder / "837.5010.X222.A1.json", orders = folder / "850.4010.X12.json";
@@ -264,7 +286,8 @@ int main() {
     inputs.push_back(Generate("generated claim-like model", model, "837", bench::ClaimModel::kVersion, "HC", bytes,
                               false));
   }
-  for (const Input& input : inputs) Large(input, rounds);
+  if (!smallOnly)
+    for (const Input& input : inputs) Large(input, rounds);
   Small(inputs.front(), rounds);
   if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;

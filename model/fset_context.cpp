@@ -14,149 +14,65 @@
 #include <simdjson.h>
 
 #include <cstdint>
-#include <limits>
+#include <memory>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
+#include "model/checked_reads.h"
+#include "model/direct_reads.h"
 #include "model/failures.h"
 #include "model/strict_json.h"
-#include "model/unicode_text.h"
 
 namespace x12 {
 namespace {
 
-namespace dom = simdjson::dom;
-using simdjson::dom::element_type;
+// Every binder reads through R: DirectReads (the bytes as they come, giving
+// way at anything but the plain form) or CheckedReads (a DOM document,
+// failures named).
+template <class R>
+using V = typename R::Value;
 
-// A member that does not bind; the path grows as the failure unwinds.
-struct BindFailure {
-  const char* What;
-  std::string Path;
-};
-
-[[noreturn]] void Fail(const char* what) { throw BindFailure{what, {}}; }
-
-// The value of a DOM access whose type was checked before.
-template <class T>
-T Checked(simdjson::simdjson_result<T> result) {
-  T value;
-  if (std::move(result).get(value) != simdjson::SUCCESS) Fail("Unexpected JSON value");
-  return value;
-}
-
-// Runs a binder for one member or entry and names it in a failure's path.
-template <class F>
-void InMember(std::string_view name, F&& bind) {
-  try {
-    bind();
-  } catch (BindFailure& f) {
-    f.Path.insert(0, name);
-    f.Path.insert(0, 1, '.');
-    throw;
-  }
-}
-template <class F>
-void InItem(std::size_t index, F&& bind) {
-  try {
-    bind();
-  } catch (BindFailure& f) {
-    f.Path.insert(0, "[" + std::to_string(index) + "]");
-    throw;
-  }
-}
-
-std::int32_t ReadInt(dom::element e) {
-  if (e.type() != element_type::INT64) {
-    Fail(e.type() == element_type::DOUBLE || e.type() == element_type::UINT64
-             ? "The number is not a 32-bit integer"
-             : "Expected a 32-bit integer");
-  }
-  const std::int64_t v = Checked(e.get_int64());
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-    Fail("The number is not a 32-bit integer");
-  return static_cast<std::int32_t>(v);
-}
-
-void ReadText(dom::element e, std::string& out) {
-  const element_type t = e.type();
-  if (t == element_type::NULL_VALUE) return;
-  if (t != element_type::STRING) Fail("Expected a string or null");
-  out.assign(Checked(e.get_string()));
-}
-
-void ReadText(dom::element e, std::optional<std::string>& out) {
-  const element_type t = e.type();
-  if (t == element_type::NULL_VALUE) return;
-  if (t != element_type::STRING) Fail("Expected a string or null");
-  out.emplace(Checked(e.get_string()));
-}
-
-char16_t ReadChar(dom::element e) {
-  if (e.type() != element_type::STRING) Fail("Expected a string of exactly one character");
-  const std::string_view s = Checked(e.get_string());
-  std::size_t pos = 0;
-  const char32_t cp = s.empty() ? 0 : text::DecodeUtf8(s, pos);
-  if (s.empty() || pos != s.size() || cp >= 0x10000) Fail("Expected a string of exactly one character");
-  return static_cast<char16_t>(cp);
-}
-
-// Null leaves the collection empty; anything but the expected kind fails.
-bool OpenArray(dom::element e, dom::array& out) {
-  const element_type t = e.type();
-  if (t == element_type::NULL_VALUE) return false;
-  if (t != element_type::ARRAY) Fail("Expected an array or null");
-  out = Checked(e.get_array());
-  return true;
-}
-
-bool OpenObject(dom::element e, dom::object& out) {
-  const element_type t = e.type();
-  if (t == element_type::NULL_VALUE) return false;
-  if (t != element_type::OBJECT) Fail("Expected an object or null");
-  out = Checked(e.get_object());
-  return true;
-}
-
-dom::object RecordObject(dom::element e) {
-  if (e.type() != element_type::OBJECT) Fail("Expected an object");
-  return Checked(e.get_object());
-}
-
-void ReadInts(dom::element e, std::vector<std::int32_t>& out) {
-  dom::array a;
-  if (!OpenArray(e, a)) return;
-  out.clear();
-  out.reserve(a.size());
-  std::size_t i = 0;
-  for (dom::element item : a) {
-    InItem(i++, [&] { out.push_back(ReadInt(item)); });
-  }
+template <class R>
+void ReadInts(V<R> e, std::vector<std::int32_t>& out) {
+  R::Items(
+      e,
+      [&](std::size_t count) {
+        out.clear();
+        out.reserve(count);
+      },
+      [&](V<R> item) { out.push_back(R::Int(item)); });
 }
 
 // A set of texts: duplicates collapse, first occurrence keeps its place.
-void ReadTextSet(dom::element e, std::vector<std::string>& out) {
-  dom::array a;
-  if (!OpenArray(e, a)) return;
-  out.clear();
-  std::unordered_set<std::string_view> seen;  // only for long lists
-  const bool hashed = a.size() > 16;
-  std::size_t i = 0;
-  for (dom::element item : a) {
-    InItem(i++, [&] {
-      if (item.type() != element_type::STRING) Fail("Expected a string");
-      const std::string_view s = Checked(item.get_string());
-      if (hashed) {
-        if (!seen.insert(s).second) return;
-      } else {
-        for (const auto& have : out)
-          if (have == s) return;
-      }
-      out.emplace_back(s);
-    });
-  }
+// The texts stay where the reader put them until the file is bound, so the
+// set looks them up there: linearly among the first few, then hashed.
+template <class R>
+void ReadTextSet(V<R> e, std::vector<std::string>& out) {
+  constexpr std::size_t kLinear = 16;
+  std::string_view first[kLinear];
+  std::size_t firstCount = 0;
+  std::unordered_set<std::string_view> seen;
+  R::Items(
+      e, [&](std::size_t) { out.clear(); },
+      [&](V<R> item) {
+        const std::string_view s = R::String(item);
+        if (seen.empty()) {
+          for (std::size_t i = 0; i < firstCount; ++i)
+            if (first[i] == s) return;
+          if (firstCount < kLinear) {
+            first[firstCount++] = s;
+            out.emplace_back(s);
+            return;
+          }
+          seen.insert(first, first + kLinear);
+        }
+        if (seen.insert(s).second) out.emplace_back(s);
+      });
 }
 
 // A decimal 32-bit key: optional sign, then ASCII digits only.
@@ -177,243 +93,276 @@ bool ParseKey(std::string_view s, std::int32_t& key) noexcept {
   return true;
 }
 
-template <class Map, class BindValue>
-void ReadIntMap(dom::element e, Map& map, BindValue&& bind) {
-  dom::object o;
-  if (!OpenObject(e, o)) return;
-  map.Reserve(map.size() + o.size());
-  for (dom::key_value_pair field : o) {
-    InMember(field.key, [&] {
-      std::int32_t key;
-      if (!ParseKey(field.key, key)) Fail("Expected a 32-bit integer key");
-      map.Put(key, bind(field.value));
-    });
-  }
-}
-
-Code BindCode(dom::element e) {
-  Code c;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "C")
-        ReadText(f.value, c.C);
-      else if (f.key == "P")
-        ReadText(f.value, c.P);
-    });
-  }
-  return c;
-}
-
-Element BindElement(dom::element e) {
-  Element el;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "Tag")
-        ReadText(f.value, el.Tag);
-      else if (f.key == "Min")
-        el.Min = ReadInt(f.value);
-      else if (f.key == "Max")
-        el.Max = ReadInt(f.value);
-      else if (f.key == "T")
-        ReadText(f.value, el.T);
-    });
-  }
-  return el;
-}
-
-Composite BindComposite(dom::element e) {
-  Composite c;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "Tag")
-        ReadText(f.value, c.Tag);
-      else if (f.key == "Rules")
-        ReadTextSet(f.value, c.Rules);
-      else if (f.key == "S")
-        ReadInts(f.value, c.S);
-    });
-  }
-  return c;
-}
-
-Segment BindSegment(dom::element e) {
-  Segment s;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      const std::string_view k = f.key;
-      if (k == "Tag")
-        ReadText(f.value, s.Tag);
-      else if (k == "FC")
-        s.FC = ReadInt(f.value);
-      else if (k == "SC")
-        s.SC = ReadInt(f.value);
-      else if (k == "Rules")
-        ReadTextSet(f.value, s.Rules);
-      else if (k == "SeqC")
-        ReadText(f.value, s.SeqC);
-      else if (k == "S")
-        ReadInts(f.value, s.S);
-    });
-  }
-  return s;
-}
-
-Group BindGroup(dom::element e) {
-  Group g;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "Tag")
-        ReadText(f.value, g.Tag);
-      else if (f.key == "S")
-        ReadInts(f.value, g.S);
-    });
-  }
-  return g;
-}
-
-Message BindMessage(dom::element e) {
-  Message m;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      const std::string_view k = f.key;
-      if (k == "Format")
-        ReadText(f.value, m.Format);
-      else if (k == "Version")
-        ReadText(f.value, m.Version);
-      else if (k == "Model")
-        ReadText(f.value, m.Model);
-      else if (k == "Type")
-        ReadText(f.value, m.Type);
-      else if (k == "S" && !f.value.is_null())
-        ReadInts(f.value, m.S.emplace());
-    });
-  }
-  return m;
-}
-
-Term BindTerm(dom::element e) {
-  Term t;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      const std::string_view k = f.key;
-      switch (k.size()) {
-        case 1:
-          switch (k[0]) {
-            case 'L': t.L = ReadInt(f.value); break;
-            case 'T': t.T = static_cast<TermType>(ReadInt(f.value)); break;
-            case 'O': t.O = ReadInt(f.value); break;
-            case 'P': t.P = ReadInt(f.value); break;
-            case 'U': t.U = ReadChar(f.value); break;
-            case 'R': ReadText(f.value, t.R); break;
-            case 'D': ReadText(f.value, t.D); break;
-            default: break;
-          }
-          break;
-        case 2:
-          if (k == "Id") t.Id = ReadInt(f.value);
-          break;
-        case 3:
-          if (k == "PId") t.PId = ReadInt(f.value);
-          break;
-        default:
-          break;
-      }
-    });
-  }
-  return t;
-}
-
-SubRule BindSubRule(dom::element e) {
-  SubRule s;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "Elements") ReadInts(f.value, s.Elements);
-    });
-  }
-  return s;
-}
-
-Rule BindRule(dom::element e) {
-  Rule r;
-  for (dom::key_value_pair f : RecordObject(e)) {
-    InMember(f.key, [&] {
-      if (f.key == "Id") {
-        r.Id = ReadInt(f.value);
-      } else if (f.key == "SubRules") {
-        dom::array a;
-        if (!OpenArray(f.value, a)) return;
-        r.SubRules.clear();
-        std::size_t i = 0;
-        for (dom::element item : a) InItem(i++, [&] { r.SubRules.push_back(BindSubRule(item)); });
-      }
-    });
-  }
-  return r;
-}
-
-void BindModel(dom::object root, FSet& model) {
-  for (dom::key_value_pair f : root) {
-    InMember(f.key, [&] {
-      const std::string_view k = f.key;
-      if (k == "Codes") {
-        ReadIntMap(f.value, model.Codes, BindCode);
-      } else if (k == "Elements") {
-        ReadIntMap(f.value, model.Elements, BindElement);
-      } else if (k == "Composites") {
-        ReadIntMap(f.value, model.Composites, BindComposite);
-      } else if (k == "Segments") {
-        ReadIntMap(f.value, model.Segments, BindSegment);
-      } else if (k == "Groups") {
-        ReadIntMap(f.value, model.Groups, BindGroup);
-      } else if (k == "Terms") {
-        ReadIntMap(f.value, model.Terms, BindTerm);
-      } else if (k == "Messages") {
-        dom::object o;
-        if (!OpenObject(f.value, o)) return;
-        model.Messages.Reserve(model.Messages.size() + o.size());
-        for (dom::key_value_pair m : o)
-          InMember(m.key, [&] { model.Messages.Put(std::string(m.key), BindMessage(m.value)); });
-      } else if (k == "Rules") {
-        dom::array a;
-        if (!OpenArray(f.value, a)) return;
-        model.Rules.clear();
-        model.Rules.reserve(a.size());
-        std::size_t i = 0;
-        for (dom::element item : a) InItem(i++, [&] { model.Rules.push_back(BindRule(item)); });
-      } else if (k == "OrdinalIndex") {
-        model.OrdinalIndex = ReadInt(f.value);
-      }
-      // "Format" is never read; other members are skipped.
-    });
-  }
-}
-
-// Parsers are kept per thread: every reader binds its models anew, and a
-// warm parser saves its allocations. A parser that grew past this is
+// Parsers and buffers are kept per thread: every reader binds its models
+// anew, and warm ones save their allocations. One that grew past this is
 // dropped after use rather than kept for the thread's lifetime.
 constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
 
-}  // namespace
+// Entries of a map whose size a reader does not tell ahead, bound here
+// first, so that the map is sized once instead of growing (and moving) by
+// doubling, a large table in fresh memory on every bind.
+template <class T>
+class Staging {
+ public:
+  static std::vector<std::pair<std::int32_t, T>>& Entries() {
+    static thread_local std::vector<std::pair<std::int32_t, T>> entries;
+    return entries;
+  }
+  Staging() { Entries().clear(); }
+  ~Staging() {
+    auto& entries = Entries();
+    entries.clear();
+    if (entries.capacity() * sizeof(entries[0]) > kKeepCapacity) entries = {};
+  }
+};
 
-std::unique_ptr<x12::FSet> FSetContext::FSet(std::string_view json) {
+template <class R, class Map, class BindValue>
+void ReadIntMap(V<R> e, Map& map, BindValue&& bind) {
+  using T = std::remove_reference_t<decltype(*map.Find(0))>;
+  if constexpr (R::kSizes) {
+    R::Fields(
+        e, [&](std::size_t count) { map.Reserve(map.size() + count); },
+        [&](std::string_view name, V<R> value) {
+          std::int32_t key;
+          if (!ParseKey(name, key)) R::Fail("Expected a 32-bit integer key");
+          bind(value, map.Renew(key));
+        });
+  } else {
+    const Staging<T> staging;
+    auto& entries = Staging<T>::Entries();
+    R::Fields(
+        e, [](std::size_t) {},
+        [&](std::string_view name, V<R> value) {
+          std::int32_t key;
+          if (!ParseKey(name, key)) R::Fail("Expected a 32-bit integer key");
+          bind(value, entries.emplace_back(key, T{}).second);
+        });
+    map.Reserve(map.size() + entries.size());
+    for (auto& entry : entries) map.Put(entry.first, std::move(entry.second));
+  }
+}
+
+template <class R>
+void BindCode(V<R> e, Code& c) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "C")
+      R::Text(v, c.C);
+    else if (k == "P")
+      R::Text(v, c.P);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindElement(V<R> e, Element& el) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Tag")
+      R::Text(v, el.Tag);
+    else if (k == "Min")
+      el.Min = R::Int(v);
+    else if (k == "Max")
+      el.Max = R::Int(v);
+    else if (k == "T")
+      R::Text(v, el.T);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindComposite(V<R> e, Composite& c) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Tag")
+      R::Text(v, c.Tag);
+    else if (k == "Rules")
+      ReadTextSet<R>(v, c.Rules);
+    else if (k == "S")
+      ReadInts<R>(v, c.S);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindSegment(V<R> e, Segment& s) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Tag")
+      R::Text(v, s.Tag);
+    else if (k == "FC")
+      s.FC = R::Int(v);
+    else if (k == "SC")
+      s.SC = R::Int(v);
+    else if (k == "Rules")
+      ReadTextSet<R>(v, s.Rules);
+    else if (k == "SeqC")
+      R::Text(v, s.SeqC);
+    else if (k == "S")
+      ReadInts<R>(v, s.S);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindGroup(V<R> e, Group& g) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Tag")
+      R::Text(v, g.Tag);
+    else if (k == "S")
+      ReadInts<R>(v, g.S);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindMessage(V<R> e, Message& m) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Format")
+      R::Text(v, m.Format);
+    else if (k == "Version")
+      R::Text(v, m.Version);
+    else if (k == "Model")
+      R::Text(v, m.Model);
+    else if (k == "Type")
+      R::Text(v, m.Type);
+    else if (k == "S") {
+      if (!R::IsNull(v)) ReadInts<R>(v, m.S.emplace());
+    } else {
+      R::Skip(v);
+    }
+  });
+}
+
+template <class R>
+void BindTerm(V<R> e, Term& t) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k.size() == 1) {
+      switch (k[0]) {
+        case 'L': t.L = R::Int(v); return;
+        case 'T': t.T = static_cast<TermType>(R::Int(v)); return;
+        case 'O': t.O = R::Int(v); return;
+        case 'P': t.P = R::Int(v); return;
+        case 'U': t.U = R::Char(v); return;
+        case 'R': R::Text(v, t.R); return;
+        case 'D': R::Text(v, t.D); return;
+        default: break;
+      }
+    } else if (k == "Id") {
+      t.Id = R::Int(v);
+      return;
+    } else if (k == "PId") {
+      t.PId = R::Int(v);
+      return;
+    }
+    R::Skip(v);
+  });
+}
+
+template <class R>
+void BindSubRule(V<R> e, SubRule& s) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Elements")
+      ReadInts<R>(v, s.Elements);
+    else
+      R::Skip(v);
+  });
+}
+
+template <class R>
+void BindRule(V<R> e, Rule& r) {
+  R::Record(e, [&](std::string_view k, V<R> v) {
+    if (k == "Id")
+      r.Id = R::Int(v);
+    else if (k == "SubRules")
+      R::Items(
+          v, [&](std::size_t) { r.SubRules.clear(); },
+          [&](V<R> item) { BindSubRule<R>(item, r.SubRules.emplace_back()); });
+    else
+      R::Skip(v);
+  });
+}
+
+// One member of the model file's root object.
+template <class R>
+void BindMember(std::string_view k, V<R> v, FSet& model) {
+  if (k == "Codes") {
+    ReadIntMap<R>(v, model.Codes, BindCode<R>);
+  } else if (k == "Elements") {
+    ReadIntMap<R>(v, model.Elements, BindElement<R>);
+  } else if (k == "Composites") {
+    ReadIntMap<R>(v, model.Composites, BindComposite<R>);
+  } else if (k == "Segments") {
+    ReadIntMap<R>(v, model.Segments, BindSegment<R>);
+  } else if (k == "Groups") {
+    ReadIntMap<R>(v, model.Groups, BindGroup<R>);
+  } else if (k == "Terms") {
+    ReadIntMap<R>(v, model.Terms, BindTerm<R>);
+  } else if (k == "Messages") {
+    R::Fields(
+        v, [&](std::size_t count) { model.Messages.Reserve(model.Messages.size() + count); },
+        [&](std::string_view key, V<R> m) { BindMessage<R>(m, model.Messages.Renew(std::string(key))); });
+  } else if (k == "Rules") {
+    R::Items(
+        v,
+        [&](std::size_t count) {
+          model.Rules.clear();
+          model.Rules.reserve(count);
+        },
+        [&](V<R> item) { BindRule<R>(item, model.Rules.emplace_back()); });
+  } else if (k == "OrdinalIndex") {
+    model.OrdinalIndex = R::Int(v);
+  } else {
+    R::Skip(v);  // "Format" is never read; other members are skipped
+  }
+}
+
+std::unique_ptr<x12::FSet> BindDirect(std::string_view json) {
+  auto model = std::make_unique<x12::FSet>();
+  DirectReads::Root(json, [&](std::string_view k, DirectReads::Value v) { BindMember<DirectReads>(k, v, *model); });
+  return model;
+}
+
+std::unique_ptr<x12::FSet> BindChecked(std::string_view json) {
   static thread_local StrictJsonParser parser;
   struct Trim {
     StrictJsonParser& p;
     ~Trim() { p.TrimTo(kKeepCapacity); }
   } trim{parser};
 
-  const dom::element root = parser.Parse(json);
-  if (root.type() == element_type::NULL_VALUE) return nullptr;
+  const simdjson::dom::element root = parser.Parse(json);
+  if (root.is_null()) return nullptr;
   try {
-    dom::object object;
-    if (root.type() != element_type::OBJECT) Fail("Expected an object or null");
-    object = Checked(root.get_object());
+    if (!root.is_object()) CheckedReads::Fail("Expected an object or null");
     auto model = std::make_unique<x12::FSet>();
-    BindModel(object, *model);
+    CheckedReads::Record(root, [&](std::string_view k, CheckedReads::Value v) {
+      BindMember<CheckedReads>(k, v, *model);
+    });
     return model;
-  } catch (const BindFailure& f) {
+  } catch (const CheckedReads::Failure& f) {
     throw JsonError(std::string(f.What) + " at $" + f.Path + ".");
   }
 }
+
+}  // namespace
+
+std::unique_ptr<x12::FSet> FSetContext::FSet(std::string_view json) {
+  try {
+    return BindDirect(json);
+  } catch (const DirectReads::GiveWay&) {
+  }
+  return BindChecked(json);
+}
+
+std::unique_ptr<x12::FSet> FSetContext::FSetDirect(std::string_view json) {
+  try {
+    return BindDirect(json);
+  } catch (const DirectReads::GiveWay&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<x12::FSet> FSetContext::FSetChecked(std::string_view json) { return BindChecked(json); }
 
 }  // namespace x12

@@ -93,6 +93,16 @@ class OrderedMap {
     return Append(std::move(key), std::move(value));
   }
 
+  // The value under the key, made anew for a binder to fill in place: a
+  // present key keeps its place and its value is reset.
+  V& Renew(K key) {
+    if (V* existing = Find(key)) {
+      *existing = V{};
+      return *existing;
+    }
+    return Append(std::move(key), V{});
+  }
+
   void Reserve(std::size_t capacity) {
     entries_.reserve(capacity);
     if (IndexSizeFor(capacity) > slots_.size()) Rehash(IndexSizeFor(capacity));

@@ -17,13 +17,21 @@ Term& TermTable::Put(std::int32_t key, Term term) {
   return Append(key, std::move(term));
 }
 
+Term& TermTable::Renew(std::int32_t key) {
+  if (Term* existing = Find(key)) {
+    *existing = Term{};
+    return *existing;
+  }
+  return Append(key, Term{});
+}
+
 void TermTable::Clear() noexcept {
   entries_.clear();
   direct_.clear();
   sparse_.Clear();
 }
 
-Term& TermTable::Append(std::int32_t key, Term term) {
+Term& TermTable::Append(std::int32_t key, Term&& term) {
   entries_.push_back(Entry{key, std::move(term)});
   const auto slot = static_cast<std::uint32_t>(entries_.size());
   const auto k = static_cast<std::uint32_t>(key);

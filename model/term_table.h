@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/block_recycler.h"
 #include "model/ordered_map.h"
 #include "model/term.h"
 
@@ -44,6 +45,9 @@ class TermTable {
   std::pair<Term*, bool> TryAdd(std::int32_t key, Term term);
   // Stores the term under the key, replacing a present one in its place.
   Term& Put(std::int32_t key, Term term);
+  // The term under the key, made anew to be filled in place; a present key
+  // keeps its place.
+  Term& Renew(std::int32_t key);
 
   void Reserve(std::size_t count) { entries_.reserve(count); }
   void Clear() noexcept;
@@ -59,10 +63,10 @@ class TermTable {
     const std::uint32_t* slot = sparse_.Find(key);
     return slot ? *slot : 0;
   }
-  Term& Append(std::int32_t key, Term term);
+  Term& Append(std::int32_t key, Term&& term);
   void GrowDirect(std::size_t size);
 
-  std::vector<Entry> entries_;                // insertion order
+  std::vector<Entry, RecycledAllocator<Entry>> entries_;  // insertion order
   std::vector<std::uint32_t> direct_;         // key -> entry index + 1, 0 = none
   OrderedMap<std::int32_t, std::uint32_t> sparse_;  // keys beyond direct_
 };

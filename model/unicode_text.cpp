@@ -118,6 +118,15 @@ bool IsAscii(std::string_view text) noexcept {
   return true;
 }
 
+bool IsOneUtf16Unit(std::string_view text, char16_t& unit) noexcept {
+  if (text.empty()) return false;
+  std::size_t pos = 0;
+  const char32_t cp = DecodeUtf8(text, pos);
+  if (pos != text.size() || cp >= 0x10000) return false;
+  unit = static_cast<char16_t>(cp);
+  return true;
+}
+
 std::size_t Utf16Length(std::string_view text) noexcept {
   std::size_t units = 0;
   std::size_t pos = 0;

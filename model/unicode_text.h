@@ -32,6 +32,8 @@ std::string ReplaceInvalidUtf8(std::string_view bytes);
 
 inline std::size_t Utf16Units(char32_t cp) noexcept { return cp >= 0x10000 ? 2 : 1; }
 std::size_t Utf16Length(std::string_view text) noexcept;
+// Whether the text is exactly one character of one UTF-16 unit; gives it.
+bool IsOneUtf16Unit(std::string_view text, char16_t& unit) noexcept;
 bool IsAscii(std::string_view text) noexcept;
 
 bool IsLetter(char32_t cp) noexcept;

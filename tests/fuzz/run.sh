@@ -11,7 +11,7 @@ jobs=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(parse split build merge set_map parse_config model)
+[ ${#targets[@]} -eq 0 ] && targets=(parse split build merge set_map parse_config model model_binding)
 
 corpus="$build/fuzz-corpus"
 logs="$build/fuzz-logs"
@@ -26,7 +26,7 @@ run_one() {
   local dict=json.dict max_len=16384
   case $name in
     parse|split) dict=x12.dict max_len=8192 ;;
-    model) max_len=32768 ;;
+    model|model_binding) max_len=32768 ;;
   esac
   "$build/tests/fuzz/fuzz_$name" "$corpus/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len=$max_len -dict="$here/$dict" -print_final_stats=1 -artifact_prefix="$findings/$name-" \

@@ -51,6 +51,8 @@ def seeds(target):
         return json_documents()
     if target == "model":
         return [bytes([options]) + model for model in fixtures("models", "*.json") for options in (0, 12, 24)]
+    if target == "model_binding":
+        return list(fixtures("models", "*.json"))
     if target == "set_map":
         entry = {"type": 1, "name": "po850.json", "location": "."}
         maps = [
@@ -81,7 +83,7 @@ def seeds(target):
 
 def main(argv):
     corpus = pathlib.Path(argv[0])
-    targets = argv[1:] or ["parse", "split", "build", "merge", "set_map", "parse_config", "model"]
+    targets = argv[1:] or ["parse", "split", "build", "merge", "set_map", "parse_config", "model", "model_binding"]
     for target in targets:
         folder = corpus / target
         folder.mkdir(parents=True, exist_ok=True)

@@ -1,0 +1,64 @@
+#include "model/direct_reads.h"
+
+#include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace x12 {
+
+bool DirectReads::Readable(std::string_view json) noexcept {
+  return json.size() <= simdjson::SIMDJSON_MAXSIZE_BYTES - simdjson::SIMDJSON_PADDING &&
+         simdjson::validate_utf8(json.data(), json.size());
+}
+
+std::int32_t DirectReads::Int(Value c) {
+  const char first = Next(c);
+  const char* p = c->At;
+  const char* const end = c->End;
+  const bool negative = first == '-';
+  if (negative) ++p;
+  if (p == end || *p < '0' || *p > '9') throw GiveWay{};
+  std::uint64_t v = static_cast<std::uint64_t>(*p++ - '0');
+  if (v != 0) {
+    // Eleven digits are past the 32-bit range already.
+    for (int digits = 1; p != end && *p >= '0' && *p <= '9'; ++p) {
+      if (++digits > 10) throw GiveWay{};
+      v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  // A fraction, an exponent or a leading zero make it another number.
+  if (p == end || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')) throw GiveWay{};
+  if (v > (negative ? 2147483648u : 2147483647u)) throw GiveWay{};
+  c->At = p;
+  return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);
+}
+
+std::string_view DirectReads::String(Value c) {
+  if (Next(c) != '"') throw GiveWay{};
+  const char* const start = c->At + 1;
+  const char* p = start;
+  const char* const end = c->End;
+  // Up to the closing quote; an escape or a control byte gives way.
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                     _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control))));
+    if (stops == 0) continue;
+    p += __builtin_ctz(stops);
+    if (*p != '"') throw GiveWay{};
+    c->At = p + 1;
+    return {start, static_cast<std::size_t>(p - start)};
+  }
+#endif
+  while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+  if (p == end || *p != '"') throw GiveWay{};
+  c->At = p + 1;
+  return {start, static_cast<std::size_t>(p - start)};
+}
+
+}  // namespace x12

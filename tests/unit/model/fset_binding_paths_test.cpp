@@ -1,0 +1,132 @@
+// The two ways a model file is bound, held side by side: whatever the
+// direct read takes must bind to the same model through the checked DOM
+// read, on the fixture models and on thousands of mutations of them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/envelope_model.h"
+#include "model/fset_context.h"
+#include "model_dump.h"
+#include "model_test_util.h"
+
+namespace x12 {
+namespace {
+
+// How the checked read ends: the model's dump, "null", or the refusal.
+std::string Checked(const std::string& json) {
+  try {
+    const auto model = FSetContext::FSetChecked(json);
+    return model ? testing::DumpModel(*model) : "null";
+  } catch (const std::exception& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
+// The direct read either gives way or binds what the checked read binds.
+void ExpectAgree(const std::string& json) {
+  const auto direct = FSetContext::FSetDirect(json);
+  if (direct) EXPECT_EQ(testing::DumpModel(*direct), Checked(json)) << json;
+}
+
+std::vector<std::string> Models() {
+  std::vector<std::string> models{std::string(kEnvelopeModel)};
+  for (const char* name : {"po850.json", "claim837.json", "checks861.json", "unordered.json", "occurrence.json",
+                           "self_listing.json"})
+    models.push_back(testing::ReadFixture(name));
+  return models;
+}
+
+TEST(FSetBindingPathsTest, ModelFilesBindDirectlyAndAlike) {
+  for (const std::string& json : Models()) {
+    const auto direct = FSetContext::FSetDirect(json);
+    ASSERT_NE(direct, nullptr) << json.substr(0, 80);
+    EXPECT_EQ(testing::DumpModel(*direct), Checked(json));
+    EXPECT_EQ(testing::DumpModel(*FSetContext::FSet(json)), testing::DumpModel(*direct));
+  }
+}
+
+TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
+  const std::string cases[] = {
+      // Taken directly.
+      R"({"OrdinalIndex":-2147483648})",
+      R"({"OrdinalIndex":2147483647})",
+      R"({"OrdinalIndex":-0})",
+      " \t\r\n{ \"Terms\" : { \"+07\" : { \"U\" : \"\xC3\xA9\" , \"D\" : null } } } \n",
+      R"({"Codes":{"1":{"C":"a","C":"b"}},"Codes":{"1":{"P":"x"},"2":{}}})",
+      R"({"Segments":{"1":{"Rules":["a","b","a","c","d","e","f","g","h","i","j","k","l","m","n","o","p","q","a","r","q"]}}})",
+      R"({"Messages":{"k":{"S":[1]},"k":{"S":null,"Type":"x"}},"Rules":[{"SubRules":[{"Elements":[]}]}]})",
+      R"({"Format":"X12","Extra":null,"Terms":{"1":{"Extra":"x"}}})",
+      R"({"Groups":{"1":{"S":[0,-1,2147483647]}}})",
+      // Given way to the checked read, which takes or refuses them.
+      R"({"OrdinalIndex":2147483648})",
+      R"({"OrdinalIndex":-2147483649})",
+      R"({"OrdinalIndex":01})",
+      R"({"OrdinalIndex":1.0})",
+      R"({"OrdinalIndex":1e2})",
+      R"({"OrdinalIndex":12345678901})",
+      R"({"OrdinalIndex":-})",
+      R"({"Terms":{"1":{"D":"a\"b"}}})",
+      R"({"Terms":{"1":{"D":"\u0041"}}})",
+      R"({"T\u0065rms":{}})",
+      R"({"Extra":true})",
+      R"({"Extra":[1]})",
+      R"({"Extra":{"a":1}})",
+      R"({"Extra":1.5})",
+      "{\"Terms\":{\"1\":{\"D\":\"a\x01\"}}}",
+      "{\"Terms\":{\"1\":{\"D\":\"\xC3\x28\"}}}",
+      "\xEF\xBB\xBF{}",
+      "{} {}",
+      "{}x",
+      std::string("{}\0", 3),
+      "{\"a\":1}\f",
+      "null",
+      "",
+      "{",
+      "{\"Terms\":{\"1\":{\"D\":\"abc",
+      "{\"Terms\":{\"1\":{\"D\":nul}}}",
+      "{\"Terms\":{\"1\":{\"D\":nulls}}}",
+      "{\"Groups\":{\"1\":{\"S\":[1,]}}}",
+      "{\"Groups\":{\"1\":{\"S\":[1 2]}}}",
+      "{\"Groups\":{\"1\":{\"S\":[1],}}}",
+      "{\"Groups\" {}}",
+  };
+  for (const std::string& json : cases) ExpectAgree(json);
+  EXPECT_NE(FSetContext::FSetDirect(cases[0]), nullptr);
+  EXPECT_EQ(FSetContext::FSetDirect(R"({"OrdinalIndex":1.0})"), nullptr);
+}
+
+TEST(FSetBindingPathsTest, MutatedModelsBindAlikeOrGiveWay) {
+  const std::string alphabet = "{}[]:,\"\\ 0123456789-+.eEnul\x01\xC3\xFF";
+  std::mt19937 random(17);
+  std::size_t taken = 0, total = 0;
+  for (const std::string& model : Models()) {
+    // Small models whole; large ones cut to a prefix closed where it can be.
+    for (int n = 0; n < 300; ++n, ++total) {
+      std::string json = model;
+      const int edits = 1 + static_cast<int>(random() % 3);
+      for (int k = 0; k < edits; ++k) {
+        const std::size_t at = random() % json.size();
+        switch (random() % 4) {
+          case 0: json[at] = alphabet[random() % alphabet.size()]; break;
+          case 1: json.erase(at, 1 + random() % 4); break;
+          case 2: json.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+          default: {  // swap a value for another of the same file
+            const std::size_t from = random() % json.size(), length = 1 + random() % 12;
+            json.replace(at, length, json.substr(from, length));
+          }
+        }
+        if (json.empty()) json = "{";
+      }
+      if (FSetContext::FSetDirect(json)) ++taken;
+      ExpectAgree(json);
+    }
+  }
+  // Many mutations keep the plain form (a changed digit or letter in a text).
+  EXPECT_GT(taken, total / 20);
+}
+
+}  // namespace
+}  // namespace x12
