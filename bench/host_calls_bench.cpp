@@ -32,6 +32,7 @@
 #include "claim_model.h"
 #include "model/fset_context.h"
 #include "model_walker.h"
+#include "naive_json.h"
 #include "peak_memory.h"
 #include "x12.h"
 
@@ -96,34 +97,6 @@ Input Generate(std::string name, std::string model, const char* type, const char
   for (std::size_t n = 0; input.large.size() < bytes; ++n) input.large += sets[n % sets.size()];
   input.large += tail;
   return input;
-}
-
-// Segments at '~', elements at '*', each written as a JSON string.
-void NaiveJson(const std::string& input, std::string& out) {
-  out += '[';
-  const char* p = input.data();
-  const char* const end = p + input.size();
-  while (p < end) {
-    while (p < end && (*p == '\r' || *p == '\n')) ++p;
-    if (p == end) break;
-    const char* stop = static_cast<const char*>(std::memchr(p, '~', static_cast<std::size_t>(end - p)));
-    if (!stop) stop = end;
-    if (out.size() > 1) out += ',';
-    out += '[';
-    for (bool first = true;; first = false) {
-      const char* cut = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(stop - p)));
-      const char* element_end = cut ? cut : stop;
-      if (!first) out += ',';
-      out += '"';
-      out.append(p, static_cast<std::size_t>(element_end - p));
-      out += '"';
-      if (!cut) break;
-      p = cut + 1;
-    }
-    out += ']';
-    p = stop + 1;
-  }
-  out += ']';
 }
 
 double Seconds(const std::function<void()>& work) {

@@ -19,6 +19,7 @@
 
 #include "claim_input.h"
 #include "model/fset_context.h"
+#include "naive_json.h"
 #include "ratio_reporter.h"
 #include "x12.h"
 
@@ -58,35 +59,6 @@ void BM_Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.large.size()));
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
-
-// Segments at '~', elements at '*', each written as a JSON string.
-void NaiveJson(const std::string& input, std::string& out) {
-  out.clear();
-  out += '[';
-  const char* p = input.data();
-  const char* const end = p + input.size();
-  while (p < end) {
-    while (p < end && (*p == '\r' || *p == '\n')) ++p;
-    if (p == end) break;
-    const char* stop = static_cast<const char*>(std::memchr(p, '~', static_cast<std::size_t>(end - p)));
-    if (!stop) stop = end;
-    if (out.size() > 1) out += ',';
-    out += '[';
-    for (bool first = true;; first = false) {
-      const char* cut = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(stop - p)));
-      const char* element_end = cut ? cut : stop;
-      if (!first) out += ',';
-      out += '"';
-      out.append(p, static_cast<std::size_t>(element_end - p));
-      out += '"';
-      if (!cut) break;
-      p = cut + 1;
-    }
-    out += ']';
-    p = stop + 1;
-  }
-  out += ']';
-}
 
 // Each call writes a new document into fresh memory, as each "parse" does.
 void BM_BaselineSplit(benchmark::State& state) {

@@ -44,3 +44,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> seconds_;
 };
+
+// Starts Google Benchmark with repetitions of the registered benchmarks
+// taking turns, so that a spell of other work on the machine falls on all
+// of them alike rather than on one.
+inline void InitializeInterleaved(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+}

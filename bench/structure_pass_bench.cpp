@@ -192,13 +192,7 @@ void RunPass(benchmark::State& state, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two sizes take turns, so that a spell of other work
-  // on the machine falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  InitializeInterleaved(argc, argv);
   Inputs()["BM_ManySets_1x"] = ManySets(kShort);
   Inputs()["BM_ManySets_10x"] = ManySets(10 * kShort);
   Inputs()["BM_LongSet_1x"] = LongSet(kShort);

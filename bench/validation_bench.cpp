@@ -126,11 +126,7 @@ void RunParse(benchmark::State& state, const Variant& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  InitializeInterleaved(argc, argv);
   Setup& s = TheSetup();
   std::printf("%s: %.0f KB; clean input %.1f MB, clean4 input (%s) %.1f MB, faulty input (the mode 1 benchmark's) "
               "%.1f MB\n",
