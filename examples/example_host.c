@@ -62,6 +62,16 @@ static unsigned char* run_parse(const unsigned char* x12, long size, int32_t mod
   return output;
 }
 
+/* Reads a bundled X12 file and parses it as run_parse does. */
+static unsigned char* parse_file(const char* name, int32_t mode, int32_t* length, int32_t* json_length) {
+  long size = 0;
+  unsigned char* x12 = read_file(name, &size);
+  if (!x12) return NULL;
+  unsigned char* output = run_parse(x12, size, mode, length, json_length);
+  free(x12);
+  return output;
+}
+
 /* Prints the "ack" member of a validation-result JSON: the acknowledgment's
    X12 text, undoing the JSON escapes of its ASCII characters, one segment a
    line for display. */
@@ -89,12 +99,8 @@ static void print_ack(const unsigned char* result, int32_t length) {
 /* Validates and acknowledges a bundled file; prints its validation-result
    JSON and its acknowledgment. */
 static int show_validation(const char* name) {
-  long size = 0;
-  unsigned char* x12 = read_file(name, &size);
-  if (!x12) return 1;
   int32_t length = 0, json_length = 0;
-  unsigned char* output = run_parse(x12, size, 3, &length, &json_length);
-  free(x12);
+  unsigned char* output = parse_file(name, 3, &length, &json_length);
   if (!output) return 1;
   printf("Validation result of %s:\n", name);
   fwrite(output + json_length, 1, (size_t)(length - json_length), stdout);
@@ -140,11 +146,8 @@ int main(int argc, char** argv) {
   free(map);
   if (code != 0) return report("set_map", code);
 
-  unsigned char* x12 = read_file("purchase_order_850.x12", &size);
-  if (!x12) return 1;
   int32_t json_size = 0, json_length = 0;
-  unsigned char* json = run_parse(x12, size, 1, &json_size, &json_length);
-  free(x12);
+  unsigned char* json = parse_file("purchase_order_850.x12", 1, &json_size, &json_length);
   if (!json) return 1;
   printf("Translation JSON of purchase_order_850.x12 (%d bytes):\n", json_size);
   fwrite(json, 1, (size_t)json_size, stdout);

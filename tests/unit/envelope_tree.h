@@ -13,24 +13,16 @@
 #include <string_view>
 
 #include "model/fset.h"
+#include "model/model_test_util.h"
 #include "model/separators.h"
 #include "model/unicode_text.h"
 #include "validation/validation_set.h"
 
 namespace x12::testing {
 
-inline Separators StandardSeparators() {
-  Separators separators;
-  separators.DataElement = U'*';
-  separators.Segment = U'~';
-  separators.ComponentDataElement = U':';
-  separators.RepetitionDataElement = U'^';
-  return separators;
-}
-
 class EnvelopeTree {
  public:
-  explicit EnvelopeTree(ValidationSet& set, Separators separators = StandardSeparators())
+  explicit EnvelopeTree(ValidationSet& set, Separators separators = StarSeparators())
       : set_(set), separators_(separators), envelope_(FSet::CreateInstance("X12")) {
     st_.Tag = "ST";
     st_.S = {1, 2, 3};
