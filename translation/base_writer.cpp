@@ -146,12 +146,105 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
 void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
   const std::int32_t depth = reader.CurrentState().depth;
   if (!InOpenSegment(depth)) return;
-  const char* const end = InputEnd();
-  reader.ReadPlainMembers([this, depth, end](std::string_view name, std::string_view value) {
-    lastName_ = name;
-    OnPlainMember(name, value, depth, end);
-  });
+  if (out_->GetMode() == ByteBuffer::Mode::Count)
+    ReadPlainMembers<true>(reader, depth);
+  else
+    ReadPlainMembers<false>(reader, depth);
   FlushCount();
+}
+
+void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value, std::int32_t depth) {
+  lastName_ = name;
+  FlushCount();
+  OnMemberName(name, depth, InputEnd());
+  OnPlainValue(value);
+}
+
+template <bool Count>
+void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
+  // What holds for every member of the run: they share the depth, so
+  // whether they are elements, the composite around them and their
+  // separators. A member that needs more than this goes the token way.
+  const bool element = depth == segmentDepth_ + 1;
+  const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
+  const char32_t skip = composite != 0 ? componentSeparator_ : separators_.DataElement;
+  const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
+  // Separators of one byte, which a missing one (0) is not.
+  const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
+  const bool wideSkip = !narrow(skip), wideBefore = !narrow(before);
+  const bool wideElement = element && !narrow(separators_.DataElement);
+  bool irregular = false;  // every member goes the token way
+  const char elementByte = static_cast<char>(separators_.DataElement), skipByte = static_cast<char>(skip),
+             beforeByte = static_cast<char>(before);
+  const char* const end = InputEnd();  // bytes up to here may be read
+  std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
+
+  // The state of the run, kept here and handed back before a member that
+  // goes the token way and at the end.
+  std::int32_t last = 0;
+  bool valueSeparator = false;
+  std::size_t pending = 0;  // Count: bytes not yet in pendingCount_
+  std::size_t room = 0;     // bytes the text may still take
+  const auto load = [&] {
+    last = lastField;
+    valueSeparator = !element && !separatorWritten_;
+    const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
+    room = written <= kMaxTextBytes ? kMaxTextBytes - written : 0;
+    irregular = wideElement || written > kMaxTextBytes;
+  };
+  std::string_view name;  // the last member's; null until one is read
+  const auto store = [&] {
+    if (name.data() == nullptr) return;
+    lastName_ = name;
+    compositeDepth_ = composite;
+    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
+    lastField = last;
+    separatorWritten_ = false;
+    pendingCount_ += pending;
+    pending = 0;
+  };
+  load();
+  reader.ReadPlainMembers([&](std::string_view memberName, const char* underscore,
+                              std::string_view value) __attribute__((always_inline)) {
+    std::int32_t position;
+    const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
+    // Up to 99 and at least 1: no overflow below.
+    const std::int32_t skipped = position - last - 1;
+    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+    const bool separator = valueSeparator;
+    const std::size_t total = std::size_t{element} + skips + std::size_t{separator} + value.size();
+    if (!usual || skips > 8 || (skips != 0 && wideSkip) || irregular || (separator && wideBefore) ||
+        total > room) [[unlikely]] {
+      store();
+      name = memberName;
+      OnIrregularMember(name, value, depth);
+      load();
+      return;
+    }
+    name = memberName;
+    last = position;
+    valueSeparator = !element;
+    room -= total;
+    if constexpr (Count) {
+      pending += total;
+    } else {
+      // Room for sixteen bytes of the value, which a short one takes in one
+      // copy while the input holds as many past it.
+      char* at = out_->Reserve(total + 16);
+      *at = elementByte;
+      at += element;
+      std::memset(at, skipByte, 8);
+      at += skips;
+      *at = beforeByte;
+      at += separator;
+      if (value.size() <= 16 && end - value.data() >= 16)
+        std::memcpy(at, value.data(), 16);
+      else
+        std::memcpy(at, value.data(), value.size());
+      out_->Commit(total);
+    }
+  });
+  store();
 }
 
 bool BaseWriter::Write() {

@@ -100,46 +100,13 @@ class BaseWriter {
     }
     separatorWritten_ = false;
   }
-  // A plain member of an open segment, as OnMemberName then OnPlainValue
-  // would write it: when its separators are one byte each and all of it
-  // fits in the text, its bytes are counted or written at once.
-  void OnPlainMember(std::string_view name, std::string_view value, std::int32_t depth, const char* readableEnd) {
-    const std::int32_t position = WriterHelpers::GetCheckedPosition(name, readableEnd);
-    const bool element = depth == segmentDepth_ + 1;
-    const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
-    const std::int64_t skipped = std::int64_t{position} - positions_[static_cast<std::size_t>(depth)] - 1;
-    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
-    const char32_t skip = composite != 0 ? componentSeparator_ : separators_.DataElement;
-    const bool valueSeparator = !element && !separatorWritten_;
-    const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
-    // Separators of one byte, which a missing one (0) is not.
-    const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
-    const std::size_t total = std::size_t{element} + skips + std::size_t{valueSeparator} + value.size();
-    if (skips > 8 || (skips != 0 && !narrow(skip)) || (element && !narrow(separators_.DataElement)) ||
-        (valueSeparator && !narrow(before)) || !Fits(total)) [[unlikely]] {
-      FlushCount();
-      OnMemberName(name, depth, readableEnd);
-      OnPlainValue(value);
-      return;
-    }
-    compositeDepth_ = composite;
-    deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
-    positions_[static_cast<std::size_t>(depth)] = position;
-    separatorWritten_ = false;
-    if (out_->GetMode() == ByteBuffer::Mode::Count) {
-      pendingCount_ += total;
-      return;
-    }
-    char* at = out_->Reserve(total + 8);
-    *at = static_cast<char>(separators_.DataElement);
-    at += element;
-    std::memset(at, static_cast<char>(skip), 8);
-    at += skips;
-    *at = static_cast<char>(before);
-    at += valueSeparator;
-    std::memcpy(at, value.data(), value.size());
-    out_->Commit(total);
-  }
+  // The plain members that follow in the reader, each written as
+  // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
+  template <bool Count>
+  void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth);
+  // A plain member that needs more than one-byte separators, a usual name
+  // or room: OnMemberName then OnPlainValue.
+  [[gnu::noinline]] void OnIrregularMember(std::string_view name, std::string_view value, std::int32_t depth);
   // A string value without escapes, as it stands.
   void OnPlainValue(std::string_view value) {
     BeforeValue();
@@ -155,11 +122,6 @@ class BaseWriter {
   char32_t RepetitionSeparator() const;
   char32_t ComponentSeparator() const;
   void AppendSeparators(char32_t separator, std::int64_t count);
-  // Whether extra more bytes keep the text within a 32-bit length.
-  bool Fits(std::size_t extra) const noexcept {
-    const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
-    return written <= kMaxTextBytes && extra <= kMaxTextBytes - written;
-  }
   // Refuses a text that extra more bytes would take past a 32-bit length.
   void CheckLength(std::size_t extra) const {
     // A segment held apart counts with the text before it.

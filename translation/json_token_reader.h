@@ -79,7 +79,8 @@ class JsonTokenReader {
 
   // Inside an object, after its '{' or after a member's value: while the
   // next member is a plain name with a plain string value, hands them to
-  // onMember(name, value) and reads on, leaving the reader as Read would
+  // onMember(name, underscore, value) and reads on (underscore: the name's
+  // first "_", or null when it has none), leaving the reader as Read would
   // have left it after that value (Depth() is the members' depth); stops
   // before anything else, which Read then reads. Plain: complete in the
   // block, no escape, control or non-ASCII byte. Most members of a
@@ -119,6 +120,9 @@ class JsonTokenReader {
   // string (a quotation mark, a backslash, a control or non-ASCII byte), or
   // end.
   static const char* SkipPlainBytes(const char* p, const char* end) noexcept;
+  // SkipPlainBytes for a member name, which also finds the first "_" before
+  // the stop (null when there is none) in the same pass.
+  static const char* SkipPlainName(const char* p, const char* end, const char*& underscore) noexcept;
   static const char* SkipWhiteSpace(const char* p, const char* end) noexcept;
 
   std::string_view data_;
@@ -151,6 +155,31 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
   return p;
 }
 
+[[gnu::always_inline]] inline const char* JsonTokenReader::SkipPlainName(const char* p, const char* end,
+                                                                     const char*& underscore) noexcept {
+  underscore = nullptr;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20),
+                low = _mm_set1_epi8('_');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    // The underscores before the first stop (all sixteen when there is none).
+    const auto before = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low))) & ((mask & -mask) - 1u);
+    if (underscore == nullptr && before != 0) underscore = p + __builtin_ctz(before);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    if (c == '_' && underscore == nullptr) underscore = p;
+  }
+  return p;
+}
+
 inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* end) noexcept {
   // One compare for the usual byte above the space.
   constexpr std::uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
@@ -160,7 +189,7 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
 }
 
 template <class OnMember>
-void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
+[[gnu::always_inline]] inline void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
   const JsonExpect expect = state_.expect;
   if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return;
   if (state_.depth == 0 || ((state_.objects >> (state_.depth - 1)) & 1) == 0) return;
@@ -180,7 +209,8 @@ void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
   std::string_view value;
   for (;;) {
     if (q == e || *q != '"') break;
-    const char* const nameEnd = SkipPlainBytes(q + 1, e);
+    const char* underscore;
+    const char* const nameEnd = SkipPlainName(q + 1, e, underscore);
     const char* v;
     if (e - nameEnd >= 3 && nameEnd[0] == '"' && nameEnd[1] == ':' && nameEnd[2] == '"') {
       v = nameEnd + 2;
@@ -194,7 +224,7 @@ void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
     const char* const valueEnd = SkipPlainBytes(v + 1, e);
     if (valueEnd == e || *valueEnd != '"') break;
     value = std::string_view(v + 1, static_cast<std::size_t>(valueEnd - v - 1));
-    onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), value);
+    onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), underscore, value);
     p = valueEnd + 1;
     // The usual next member follows at once.
     if (e - p >= 2 && p[0] == ',' && p[1] == '"') {

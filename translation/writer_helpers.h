@@ -37,6 +37,27 @@ struct WriterHelpers {
   static std::int32_t GetCheckedPosition(std::string_view name) {
     return GetCheckedPosition(name, name.data() + name.size());
   }
+  // The usual name, whose first "_" (underscore, null when it has none) a
+  // scan has found: one or two digits after that "_", not its first byte,
+  // for a position of 1 to 99. False for any other name, which
+  // GetCheckedPosition reads or refuses.
+  [[gnu::always_inline]] static bool UsualPosition(std::string_view name, const char* underscore,
+                                                   std::int32_t& position) noexcept {
+    const char* const s = name.data();
+    const std::size_t n = name.size();
+    if (underscore == nullptr || underscore == s) return false;
+    const std::size_t digits = n - static_cast<std::size_t>(underscore - s) - 1;
+    const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
+    // With one digit, the byte before it is the "_": no digit.
+    const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
+    if (digits - 1 > 1 || last > 9) return false;
+    if (digits == 1) {
+      position = static_cast<std::int32_t>(last);
+      return last != 0;
+    }
+    position = static_cast<std::int32_t>(tens * 10 + last);
+    return tens <= 9 && position != 0;
+  }
 
  private:
   [[noreturn]] static void RefusePosition(std::string_view name);
