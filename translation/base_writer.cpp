@@ -107,6 +107,23 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   OnMemberName(name, depth, name.data() == nameBuffer_.data() ? name.data() + name.size() : InputEnd());
 }
 
+void BaseWriter::OnPlainName(std::string_view name, const char* underscore, std::int32_t depth) {
+  lastName_ = name;
+  if (!InOpenSegment(depth)) {
+    // The tag as GetSegmentTag cuts it; all ASCII, so its length is its
+    // UTF-16 length.
+    const std::string_view tag = underscore == nullptr || underscore == name.data()
+                                     ? name
+                                     : name.substr(0, static_cast<std::size_t>(underscore - name.data()));
+    hasPendingTag_ = tag.size() <= 3;
+    if (hasPendingTag_) pendingTag_ = tag;
+    segmentDepth_ = 0;
+    compositeDepth_ = 0;
+    return;
+  }
+  OnMemberName(name, depth, InputEnd());
+}
+
 void BaseWriter::OnStartObject(std::int32_t depth) {
   if (!hasPendingTag_) return;
   if (segmentDepth_ == 0 || depth == segmentDepth_) {
@@ -264,7 +281,18 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
   }
   readerAtPosition_ = false;
   JsonTokenReader& reader = reader_;
-  while (reader.Read()) {
+  for (;;) {
+    // The usual segment, or loop, begins with a plain name and '{'.
+    std::string_view name;
+    const char* underscore;
+    if (reader.ReadPlainNameOfObject(name, underscore)) {
+      const std::int32_t depth = reader.Depth();
+      OnPlainName(name, underscore, depth);
+      OnStartObject(depth);
+      ReadPlainMembers(reader);
+      continue;
+    }
+    if (!reader.Read()) break;
     const std::int32_t depth = reader.Depth();
     switch (reader.TokenType()) {
       case JsonTokenType::PropertyName:

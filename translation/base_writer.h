@@ -62,6 +62,9 @@ class BaseWriter {
   // Write, with the segment appended to out instead of held on its own.
   bool WriteSegment(ByteBuffer& out);
   void OnPropertyName(const JsonTokenReader& reader);
+  // OnPropertyName for a plain name (no escape, control or non-ASCII byte)
+  // whose first "_" is known (null when it has none).
+  void OnPlainName(std::string_view name, const char* underscore, std::int32_t depth);
   void OnStartObject(std::int32_t depth);
   void OnString(const JsonTokenReader& reader);
   void ReadPlainMembers(JsonTokenReader& reader);

@@ -89,6 +89,13 @@ class JsonTokenReader {
   template <class OnMember>
   void ReadPlainMembers(OnMember&& onMember);
 
+  // When the next tokens are a plain property name, its colon and the '{'
+  // of its value, with no white space before or between them: reads both
+  // as two Reads would, leaving the reader at the StartObject, and gives
+  // the name and its first "_" (null when it has none). False, reading
+  // nothing, otherwise. Most segments of a translation document begin so.
+  bool ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept;
+
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
   // The state to hand to a reader of the bytes after BytesConsumed().
@@ -186,6 +193,36 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   while (p != end && static_cast<unsigned char>(*p) <= ' ' && ((kSpaces >> static_cast<unsigned char>(*p)) & 1) != 0)
     ++p;
   return p;
+}
+
+inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept {
+  const JsonExpect expect = state_.expect;
+  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
+  // In an object, with room for one more level (Read refuses the 65th).
+  if (state_.depth == 0 || state_.depth >= kMaxDepth || ((state_.objects >> (state_.depth - 1)) & 1) == 0)
+    return false;
+  const char* const s = data_.data();
+  const char* const e = s + data_.size();
+  const char* p = s + consumed_;
+  if (expect == JsonExpect::CommaOrEnd) {
+    if (e - p < 2 || p[0] != ',' || p[1] != '"') return false;
+    ++p;
+  } else if (p == e || *p != '"') {
+    return false;
+  }
+  const char* const nameEnd = SkipPlainName(p + 1, e, underscore);
+  if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':' || nameEnd[2] != '{') return false;
+  name = std::string_view(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
+  // As Read leaves it after the '{'.
+  tokenDepth_ = state_.depth;
+  state_.objects |= std::uint64_t{1} << state_.depth;
+  ++state_.depth;
+  type_ = JsonTokenType::StartObject;
+  raw_ = std::string_view(nameEnd + 2, 1);
+  escaped_ = false;
+  consumed_ = static_cast<std::size_t>(nameEnd + 3 - s);
+  state_.expect = JsonExpect::NameOrEnd;
+  return true;
 }
 
 template <class OnMember>
