@@ -292,6 +292,11 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
       ReadPlainMembers(reader);
       continue;
     }
+    if (reader.ReadObjectInArray()) {
+      OnStartObject(reader.Depth());
+      ReadPlainMembers(reader);
+      continue;
+    }
     if (!reader.Read()) break;
     const std::int32_t depth = reader.Depth();
     switch (reader.TokenType()) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,9 @@ class JsonTokenReader {
   // the name and its first "_" (null when it has none). False, reading
   // nothing, otherwise. Most segments of a translation document begin so.
   bool ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept;
+  // The same for a '{' that begins an element of an array, just after its
+  // '[' or its ','; a repeated segment or loop is one.
+  bool ReadObjectInArray() noexcept;
 
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
@@ -195,7 +199,7 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   return p;
 }
 
-inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept {
+[[gnu::always_inline]] inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept {
   const JsonExpect expect = state_.expect;
   if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
   // In an object, with room for one more level (Read refuses the 65th).
@@ -225,6 +229,33 @@ inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name, const
   return true;
 }
 
+[[gnu::always_inline]] inline bool JsonTokenReader::ReadObjectInArray() noexcept {
+  const JsonExpect expect = state_.expect;
+  if (expect != JsonExpect::ValueOrEnd && expect != JsonExpect::CommaOrEnd) return false;
+  // In an array, with room for one more level.
+  if (state_.depth == 0 || state_.depth >= kMaxDepth || ((state_.objects >> (state_.depth - 1)) & 1) != 0)
+    return false;
+  const char* const s = data_.data();
+  const char* const e = s + data_.size();
+  const char* p = s + consumed_;
+  if (expect == JsonExpect::CommaOrEnd) {
+    if (e - p < 2 || p[0] != ',' || p[1] != '{') return false;
+    ++p;
+  } else if (p == e || *p != '{') {
+    return false;
+  }
+  // As Read leaves it after the '{'.
+  tokenDepth_ = state_.depth;
+  state_.objects |= std::uint64_t{1} << state_.depth;
+  ++state_.depth;
+  type_ = JsonTokenType::StartObject;
+  raw_ = std::string_view(p, 1);
+  escaped_ = false;
+  consumed_ = static_cast<std::size_t>(p + 1 - s);
+  state_.expect = JsonExpect::NameOrEnd;
+  return true;
+}
+
 template <class OnMember>
 [[gnu::always_inline]] inline void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
   const JsonExpect expect = state_.expect;
@@ -244,12 +275,20 @@ template <class OnMember>
     q = skip(q + 1);
   }
   std::string_view value;
+  if (q == e || *q != '"') return;
+  // Two bytes as one compare: the usual `":"` and `,"` between members.
+  const auto pair = [](const char* at, char first, char second) {
+    std::uint16_t bytes;
+    std::memcpy(&bytes, at, 2);
+    return bytes == static_cast<std::uint16_t>(static_cast<unsigned char>(first) |
+                                                static_cast<unsigned char>(second) << 8);
+  };
   for (;;) {
-    if (q == e || *q != '"') break;
+    // q is at a quotation mark.
     const char* underscore;
     const char* const nameEnd = SkipPlainName(q + 1, e, underscore);
     const char* v;
-    if (e - nameEnd >= 3 && nameEnd[0] == '"' && nameEnd[1] == ':' && nameEnd[2] == '"') {
+    if (e - nameEnd >= 3 && pair(nameEnd, '"', ':') && nameEnd[2] == '"') {
       v = nameEnd + 2;
     } else {
       if (nameEnd == e || *nameEnd != '"') break;
@@ -264,13 +303,14 @@ template <class OnMember>
     onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), underscore, value);
     p = valueEnd + 1;
     // The usual next member follows at once.
-    if (e - p >= 2 && p[0] == ',' && p[1] == '"') {
+    if (e - p >= 2 && pair(p, ',', '"')) {
       q = p + 1;
       continue;
     }
     q = skip(p);
     if (q == e || *q != ',') break;
     q = skip(q + 1);
+    if (q == e || *q != '"') break;
   }
   if (value.data() == nullptr) return;
   // As Read leaves it after the last value.
