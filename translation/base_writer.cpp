@@ -188,7 +188,9 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
   // Separators of one byte, which a missing one (0) is not.
   const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
-  const bool wideSkip = !narrow(skip), wideBefore = !narrow(before);
+  const bool wideBefore = !narrow(before);
+  // A few skipped positions are written by one store of eight separators.
+  const std::size_t skipsAllowed = narrow(skip) ? 8 : 0;
   const bool wideElement = element && !narrow(separators_.DataElement);
   bool irregular = false;  // every member goes the token way
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = static_cast<char>(skip),
@@ -230,8 +232,8 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
     const bool separator = valueSeparator;
     const std::size_t total = std::size_t{element} + skips + std::size_t{separator} + value.size();
-    if (!usual || skips > 8 || (skips != 0 && wideSkip) || irregular || (separator && wideBefore) ||
-        total > room) [[unlikely]] {
+    // One test of all the ways a member may need more (bitwise: no branch each).
+    if (!usual | (skips > skipsAllowed) | irregular | (separator & wideBefore) | (total > room)) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);

@@ -131,6 +131,10 @@ class JsonTokenReader {
   // string (a quotation mark, a backslash, a control or non-ASCII byte), or
   // end.
   static const char* SkipPlainBytes(const char* p, const char* end) noexcept;
+#if defined(__SSE2__)
+  // Bit k: the k-th of the sixteen bytes stops a plain string.
+  static unsigned StopMask(__m128i v) noexcept;
+#endif
   // SkipPlainBytes for a member name, which also finds the first "_" before
   // the stop (null when there is none) in the same pass.
   static const char* SkipPlainName(const char* p, const char* end, const char*& underscore) noexcept;
@@ -146,16 +150,21 @@ class JsonTokenReader {
   bool escaped_ = false;
 };
 
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline unsigned JsonTokenReader::StopMask(__m128i v) noexcept {
+  // Flipping bit 1 takes the quotation mark (0x22) to 0x20 and keeps the
+  // controls below it; signed, the bytes of 0x80 and up stay below too. So
+  // one compare finds all three, and one more the backslash.
+  const __m128i low = _mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x21));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+}
+#endif
+
 inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* end) noexcept {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: strings are names and values.
-  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
   for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed, the bytes of 0x80 and up are below the space as controls are.
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     if (mask != 0) return p + __builtin_ctz(mask);
   }
 #endif
@@ -170,13 +179,10 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
                                                                      const char*& underscore) noexcept {
   underscore = nullptr;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20),
-                low = _mm_set1_epi8('_');
+  const __m128i low = _mm_set1_epi8('_');
   for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), _mm_cmplt_epi8(v, space));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const unsigned mask = StopMask(v);
     // The underscores before the first stop (all sixteen when there is none).
     const auto before = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low))) & ((mask & -mask) - 1u);
     if (underscore == nullptr && before != 0) underscore = p + __builtin_ctz(before);
