@@ -266,6 +266,24 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   store();
 }
 
+bool BaseWriter::OnEndObject(const JsonTokenReader& reader) {
+  const std::int32_t depth = reader.Depth();
+  if (segmentDepth_ != 0 && depth == segmentDepth_) {
+    CheckLength(4);
+    AppendUtf8(*separators_.Segment);
+    ClearPositions();
+    position_ = readerStart_ + reader.BytesConsumed();
+    state_ = reader.CurrentState();
+    readerAtPosition_ = true;
+    return true;
+  }
+  if (compositeDepth_ != 0 && depth == compositeDepth_) {
+    // The next composite counts its components from 1 again.
+    positions_[static_cast<std::size_t>(depth) + 1] = 0;
+  }
+  return false;
+}
+
 bool BaseWriter::Write() {
   segment_.Clear();
   return WriteSegment(segment_);
@@ -299,6 +317,10 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
       ReadPlainMembers(reader);
       continue;
     }
+    if (reader.ReadEndOfObject()) {
+      if (OnEndObject(reader)) return true;
+      continue;
+    }
     if (!reader.Read()) break;
     const std::int32_t depth = reader.Depth();
     switch (reader.TokenType()) {
@@ -314,19 +336,7 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
         ReadPlainMembers(reader);
         break;
       case JsonTokenType::EndObject:
-        if (segmentDepth_ != 0 && depth == segmentDepth_) {
-          CheckLength(4);
-          AppendUtf8(*separators_.Segment);
-          ClearPositions();
-          position_ = readerStart_ + reader.BytesConsumed();
-          state_ = reader.CurrentState();
-          readerAtPosition_ = true;
-          return true;
-        }
-        if (compositeDepth_ != 0 && depth == compositeDepth_) {
-          // The next composite counts its components from 1 again.
-          positions_[static_cast<std::size_t>(depth) + 1] = 0;
-        }
+        if (OnEndObject(reader)) return true;
         break;
       default:
         break;  // arrays, numbers, true, false and null write nothing

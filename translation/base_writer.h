@@ -66,6 +66,8 @@ class BaseWriter {
   // whose first "_" is known (null when it has none).
   void OnPlainName(std::string_view name, const char* underscore, std::int32_t depth);
   void OnStartObject(std::int32_t depth);
+  // True at the end of the segment, which it then closes.
+  bool OnEndObject(const JsonTokenReader& reader);
   void OnString(const JsonTokenReader& reader);
   void ReadPlainMembers(JsonTokenReader& reader);
   // A member of an open segment: the separators before its value.

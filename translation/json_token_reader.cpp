@@ -100,22 +100,6 @@ bool JsonTokenReader::EndOfBlock() {
   return true;
 }
 
-inline void JsonTokenReader::Pop() noexcept { --state_.depth; }
-
-inline void JsonTokenReader::AfterValue() noexcept {
-  state_.expect = state_.depth == 0 ? JsonExpect::Done : JsonExpect::CommaOrEnd;
-}
-
-// The end of the open container, whose closing byte is at pos.
-[[gnu::always_inline]] inline bool JsonTokenReader::Close(std::size_t pos) noexcept {
-  Pop();
-  type_ = data_[pos] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
-  tokenDepth_ = state_.depth;
-  raw_ = data_.substr(pos, 1);
-  consumed_ = pos + 1;
-  AfterValue();
-  return true;
-}
 
 bool JsonTokenReader::Read() {
   type_ = JsonTokenType::None;

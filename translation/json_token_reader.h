@@ -99,6 +99,8 @@ class JsonTokenReader {
   // The same for a '{' that begins an element of an array, just after its
   // '[' or its ','; a repeated segment or loop is one.
   bool ReadObjectInArray() noexcept;
+  // The same for the '}' of an object, just after its '{' or a member.
+  bool ReadEndOfObject() noexcept;
 
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
@@ -260,6 +262,31 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   consumed_ = static_cast<std::size_t>(p + 1 - s);
   state_.expect = JsonExpect::NameOrEnd;
   return true;
+}
+
+inline void JsonTokenReader::Pop() noexcept { --state_.depth; }
+
+inline void JsonTokenReader::AfterValue() noexcept {
+  state_.expect = state_.depth == 0 ? JsonExpect::Done : JsonExpect::CommaOrEnd;
+}
+
+// The end of the open container, whose closing byte is at pos.
+[[gnu::always_inline]] inline bool JsonTokenReader::Close(std::size_t pos) noexcept {
+  Pop();
+  type_ = data_[pos] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
+  tokenDepth_ = state_.depth;
+  raw_ = data_.substr(pos, 1);
+  consumed_ = pos + 1;
+  AfterValue();
+  return true;
+}
+
+[[gnu::always_inline]] inline bool JsonTokenReader::ReadEndOfObject() noexcept {
+  const JsonExpect expect = state_.expect;
+  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
+  if (state_.depth == 0 || ((state_.objects >> (state_.depth - 1)) & 1) == 0) return false;
+  if (consumed_ == data_.size() || data_[consumed_] != '}') return false;
+  return Close(consumed_);
 }
 
 template <class OnMember>
