@@ -266,7 +266,7 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   store();
 }
 
-bool BaseWriter::OnEndObject(const JsonTokenReader& reader) {
+[[gnu::always_inline]] inline bool BaseWriter::OnEndObject(const JsonTokenReader& reader) {
   const std::int32_t depth = reader.Depth();
   if (segmentDepth_ != 0 && depth == segmentDepth_) {
     CheckLength(4);

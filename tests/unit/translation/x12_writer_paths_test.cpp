@@ -1,0 +1,144 @@
+// The X12 writer reads the usual shapes of a translation document (a plain
+// name and '{', an array's '{', an object's '}', plain members) without a
+// token at a time. White space between the tokens turns those shortcuts off,
+// so the same document with and without it must give the same text, or fail
+// alike; and the shortcuts keep the nesting limit.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "model/failures.h"
+#include "translation/byte_buffer.h"
+#include "translation/x12_writer.h"
+
+namespace x12 {
+namespace {
+
+const std::string kIsa =
+    R"("ISA":{"A_1":"00","A_2":"          ","A_3":"00","A_4":"          ","A_5":"ZZ","A_6":"S","A_7":"ZZ",)"
+    R"("A_8":"R","A_9":"240101","A_10":"1200","A_11":"^","A_12":"00501","A_13":"000000001","A_14":"0",)"
+    R"("A_15":"T","A_16":":"})";
+
+std::string Doc(const std::string& body) {
+  return R"([{"SegmentDelimiter":"~","DataElementDelimiter":"*",)" + kIsa + "," + body + "}]";
+}
+
+// A space and a line break after every ',', ':', '{' and '[' outside strings.
+std::string Spaced(std::string_view json) {
+  std::string out;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    out += c;
+    if (inString) {
+      if (c == '\\' && i + 1 < json.size()) {
+        out += json[++i];
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == ',' || c == ':' || c == '{' || c == '[') out += " \n";
+  }
+  return out;
+}
+
+// The text written, its count, or the failure without its offset.
+struct Outcome {
+  std::string text;
+  std::size_t counted = 0;
+  std::string failure;
+};
+
+Outcome Write(const std::string& doc) {
+  Outcome outcome;
+  try {
+    outcome.text = X12Writer(doc).WriteToEnd(std::string_view("\n"));
+    ByteBuffer counted;
+    counted.CountOnly();
+    outcome.counted = X12Writer(doc).WriteToEnd(std::string_view("\n"), counted);
+  } catch (const std::exception& e) {
+    outcome.failure = std::regex_replace(e.what(), std::regex(" at offset [0-9]+"), "");
+  }
+  return outcome;
+}
+
+TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
+  const std::string bodies[] = {
+      R"("N1_Name":{"Code_1":"x","Name_3":"y"},"Loop_2000":[{"HL_Level":{"Id_1":"1","Code_3":"20"}},)"
+      R"({"HL_Level":{"Id_1":"2"},"REF_Ref":[{"Q_1":"EI","Id_2":"1"},{"Q_1":"SY","Id_12":"2"}]}])",
+      R"("C1":{"A_1":"a","C001_3":{"E_1":"76","E_3":"765","E_15":"9"},"C001_4":{"E_2":"x"},"B_5":"b"})",
+      R"("C2":{"E_2":[{"F_1":"y","F_3":"w"},{"F_2":"z"}],"R_3":["a","","b"],"N_4":5,"T_5":true,"Z_6":null})",
+      R"("N1":{},"N2":[{}],"N3":{"A_1":""},"N4":[],"Loop":{"N5":{"A_2":"after an empty loop"}})",
+      R"("Foo_Bar_1":{"A_1":"two underscores in the tag's name"},"N9":{"Foo_Bar_1":"x"})",
+      R"("_1":{"A_1":"a name that begins with one"},"_":{"A_1":"x"},"":{"A_1":"y"})",
+      R"("N\u0031_x":{"A_1":"escaped tag"},"N1":{"A\u005f2":"escaped name","B_3":"v\"\\w"})",
+      "\"\xc3\xa9\xc3\xa9_x\":{\"A_1\":\"a tag beyond ASCII\"},\"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9_y\":{\"A_1\":\"z\"}",
+      "\"N1\":{\"A_1\":\"caf\xc3\xa9\",\"A_\xc3\xa9\":\"x\"}",
+      R"("N1":{"A_0":"x"})",
+      R"("N1":{"A_100":"three digits","B_0100":"leading zero","C_ 7":"space","D_+8":"sign"})",
+      R"("N1":{"A_3":"x","A_2":"back","A_20":"far"},"N2":{"A_10000":"out of range"})",
+      R"("N1":{"A_1":"x"},"N2":{"A_1":"y","Bad":"z"})",
+      R"("N1":{"A_1":"x" "B_2":"missing comma"})",
+      R"("N1":{"A_1":"unterminated)",
+      R"("N1":{"A_1":"x"},"Model":"m","Stray":"s")",
+      R"("N1":[{"A_1":"x"},"a string in the array"])",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    const std::string doc = Doc(body);
+    const Outcome compact = Write(doc), spaced = Write(Spaced(doc));
+    EXPECT_EQ(compact.failure, spaced.failure);
+    EXPECT_EQ(compact.text, spaced.text);
+    EXPECT_EQ(compact.counted, spaced.counted);
+    if (compact.failure.empty()) {
+      EXPECT_EQ(compact.counted, compact.text.size());
+    }
+  }
+}
+
+// The offset of the '{' or '[' that opens the 65th level.
+std::size_t TooDeep(std::string_view json) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth == 65) return i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+TEST(X12WriterPaths, KeepsTheNestingLimit) {
+  std::string names, arrays;
+  for (int k = 0; k < 70; ++k) {
+    names += R"({"A_1":"x","B_2":)";
+    arrays += "[{}, ";
+  }
+  for (const std::string& body : {R"("N1":)" + names + "{}", R"("N1":)" + arrays + "{}"}) {
+    const std::string doc = Doc(body);
+    const std::size_t at = TooDeep(doc);
+    ASSERT_NE(at, std::string::npos);
+    try {
+      X12Writer(doc).WriteToEnd(std::nullopt);
+      ADD_FAILURE() << "no failure";
+    } catch (const JsonError& e) {
+      EXPECT_EQ(std::string(e.what()), "JSON nesting deeper than 64 levels at offset " + std::to_string(at));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace x12
