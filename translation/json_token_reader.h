@@ -207,7 +207,8 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   return p;
 }
 
-[[gnu::always_inline]] inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept {
+[[gnu::always_inline]] inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name,
+                                                                         const char*& underscore) noexcept {
   const JsonExpect expect = state_.expect;
   if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
   // In an object, with room for one more level (Read refuses the 65th).
