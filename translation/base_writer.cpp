@@ -302,14 +302,19 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
   readerAtPosition_ = false;
   JsonTokenReader& reader = reader_;
   for (;;) {
-    // The usual segment, or loop, begins with a plain name and '{'.
+    // The usual segment, or loop, begins with a plain name and '{' or '['
+    // and ends with its '}' or ']': read without a token at a time. An
+    // array's start and end write nothing.
     std::string_view name;
     const char* underscore;
-    if (reader.ReadPlainNameOfObject(name, underscore)) {
+    const JsonTokenType opened = reader.ReadPlainNameOfContainer(name, underscore);
+    if (opened != JsonTokenType::None) {
       const std::int32_t depth = reader.Depth();
       OnPlainName(name, underscore, depth);
-      OnStartObject(depth);
-      ReadPlainMembers(reader);
+      if (opened == JsonTokenType::StartObject) {
+        OnStartObject(depth);
+        ReadPlainMembers(reader);
+      }
       continue;
     }
     if (reader.ReadObjectInArray()) {
@@ -317,8 +322,9 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
       ReadPlainMembers(reader);
       continue;
     }
-    if (reader.ReadEndOfObject()) {
-      if (OnEndObject(reader)) return true;
+    const JsonTokenType closed = reader.ReadEndOfContainer();
+    if (closed != JsonTokenType::None) {
+      if (closed == JsonTokenType::EndObject && OnEndObject(reader)) return true;
       continue;
     }
     if (!reader.Read()) break;

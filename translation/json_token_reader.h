@@ -91,16 +91,18 @@ class JsonTokenReader {
   void ReadPlainMembers(OnMember&& onMember);
 
   // When the next tokens are a plain property name, its colon and the '{'
-  // of its value, with no white space before or between them: reads both
-  // as two Reads would, leaving the reader at the StartObject, and gives
-  // the name and its first "_" (null when it has none). False, reading
-  // nothing, otherwise. Most segments of a translation document begin so.
-  bool ReadPlainNameOfObject(std::string_view& name, const char*& underscore) noexcept;
+  // or '[' of its value, with no white space before or between them: reads
+  // both as two Reads would, leaving the reader at the StartObject or
+  // StartArray, which it gives, with the name and its first "_" (null when
+  // it has none). None, reading nothing, otherwise. Most segments and loops
+  // of a translation document begin so.
+  JsonTokenType ReadPlainNameOfContainer(std::string_view& name, const char*& underscore) noexcept;
   // The same for a '{' that begins an element of an array, just after its
   // '[' or its ','; a repeated segment or loop is one.
   bool ReadObjectInArray() noexcept;
-  // The same for the '}' of an object, just after its '{' or a member.
-  bool ReadEndOfObject() noexcept;
+  // The same for the '}' or ']' that ends the open object or array just
+  // after its opening or a value: gives EndObject or EndArray, or None.
+  JsonTokenType ReadEndOfContainer() noexcept;
 
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
@@ -207,35 +209,38 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   return p;
 }
 
-[[gnu::always_inline]] inline bool JsonTokenReader::ReadPlainNameOfObject(std::string_view& name,
-                                                                         const char*& underscore) noexcept {
+[[gnu::always_inline]] inline JsonTokenType JsonTokenReader::ReadPlainNameOfContainer(
+    std::string_view& name, const char*& underscore) noexcept {
   const JsonExpect expect = state_.expect;
-  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
+  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return JsonTokenType::None;
   // In an object, with room for one more level (Read refuses the 65th).
   if (state_.depth == 0 || state_.depth >= kMaxDepth || ((state_.objects >> (state_.depth - 1)) & 1) == 0)
-    return false;
+    return JsonTokenType::None;
   const char* const s = data_.data();
   const char* const e = s + data_.size();
   const char* p = s + consumed_;
   if (expect == JsonExpect::CommaOrEnd) {
-    if (e - p < 2 || p[0] != ',' || p[1] != '"') return false;
+    if (e - p < 2 || p[0] != ',' || p[1] != '"') return JsonTokenType::None;
     ++p;
   } else if (p == e || *p != '"') {
-    return false;
+    return JsonTokenType::None;
   }
   const char* const nameEnd = SkipPlainName(p + 1, e, underscore);
-  if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':' || nameEnd[2] != '{') return false;
+  if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return JsonTokenType::None;
+  const bool object = nameEnd[2] == '{';
+  if (!object && nameEnd[2] != '[') return JsonTokenType::None;
   name = std::string_view(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
-  // As Read leaves it after the '{'.
+  // As Read leaves it after the '{' or '['.
   tokenDepth_ = state_.depth;
-  state_.objects |= std::uint64_t{1} << state_.depth;
+  const std::uint64_t bit = std::uint64_t{1} << state_.depth;
+  state_.objects = object ? (state_.objects | bit) : (state_.objects & ~bit);
   ++state_.depth;
-  type_ = JsonTokenType::StartObject;
+  type_ = object ? JsonTokenType::StartObject : JsonTokenType::StartArray;
   raw_ = std::string_view(nameEnd + 2, 1);
   escaped_ = false;
   consumed_ = static_cast<std::size_t>(nameEnd + 3 - s);
-  state_.expect = JsonExpect::NameOrEnd;
-  return true;
+  state_.expect = object ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd;
+  return type_;
 }
 
 [[gnu::always_inline]] inline bool JsonTokenReader::ReadObjectInArray() noexcept {
@@ -282,12 +287,15 @@ inline void JsonTokenReader::AfterValue() noexcept {
   return true;
 }
 
-[[gnu::always_inline]] inline bool JsonTokenReader::ReadEndOfObject() noexcept {
+[[gnu::always_inline]] inline JsonTokenType JsonTokenReader::ReadEndOfContainer() noexcept {
   const JsonExpect expect = state_.expect;
-  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return false;
-  if (state_.depth == 0 || ((state_.objects >> (state_.depth - 1)) & 1) == 0) return false;
-  if (consumed_ == data_.size() || data_[consumed_] != '}') return false;
-  return Close(consumed_);
+  if (state_.depth == 0 || consumed_ == data_.size()) return JsonTokenType::None;
+  const bool object = ((state_.objects >> (state_.depth - 1)) & 1) != 0;
+  if (expect != JsonExpect::CommaOrEnd && expect != (object ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd))
+    return JsonTokenType::None;
+  if (data_[consumed_] != (object ? '}' : ']')) return JsonTokenType::None;
+  Close(consumed_);
+  return type_;
 }
 
 template <class OnMember>
