@@ -107,7 +107,8 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   OnMemberName(name, depth, name.data() == nameBuffer_.data() ? name.data() + name.size() : InputEnd());
 }
 
-void BaseWriter::OnPlainName(std::string_view name, const char* underscore, std::int32_t depth) {
+[[gnu::always_inline]] inline void BaseWriter::OnPlainName(std::string_view name, const char* underscore,
+                                                          std::int32_t depth) {
   lastName_ = name;
   if (!InOpenSegment(depth)) {
     // The tag as GetSegmentTag cuts it; all ASCII, so its length is its
@@ -124,7 +125,7 @@ void BaseWriter::OnPlainName(std::string_view name, const char* underscore, std:
   OnMemberName(name, depth, InputEnd());
 }
 
-void BaseWriter::OnStartObject(std::int32_t depth) {
+[[gnu::always_inline]] inline void BaseWriter::OnStartObject(std::int32_t depth) {
   if (!hasPendingTag_) return;
   if (segmentDepth_ == 0 || depth == segmentDepth_) {
     // A segment, or the next item of an array of the same segment.
