@@ -102,7 +102,7 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
   const std::string_view tag = SegmentHelper::GetTag(segment, separators, segmentCount_);
   const bool isSt = IsTag(tag, 'S', 'T');
   if (isSt) {
-    if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
+    if (_payload.HasCandidates()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
     _payload.StartParsing(StartSet(segment));
   }
 
@@ -111,7 +111,7 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
   const SegmentCut* cut = Cut(segment);
   const ParseResult result = _payload.Parse(index, segment, tag, separators, cut);
   if (!result.Matched) return true;  // Parse recorded why
-  if (IsTag(tag, 'S', 'E')) _payload.Candidates.clear();
+  if (IsTag(tag, 'S', 'E')) _payload.ClearCandidates();
   if (keepTerms_) matched_.push_back(result.Ordinal);
   HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true, cut);
   return true;
