@@ -68,7 +68,8 @@ bool X12Reader::Read() {
   if (!GetSeparators()) throw ArgumentError("Separators");
   bool counted = false;
   try {
-    const std::optional<std::string_view> segment = ReadSegment();
+    bool cutMade = false;
+    const std::optional<std::string_view> segment = NextSegment(cutMade);
     if (!segment) {
       Clear();
       return false;
@@ -79,7 +80,7 @@ bool X12Reader::Read() {
       if (jsonWriter_) jsonWriter_->ClearResult();
       return true;
     }
-    return ReadOne(*segment, counted);
+    return ReadOne(*segment, counted, cutMade);
   } catch (const ParserException& e) {
     _payload.AddError(e.Index, e.Code);
   } catch (const ModelException& e) {
@@ -97,7 +98,7 @@ bool X12Reader::Read() {
   return false;
 }
 
-bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
+bool X12Reader::ReadOne(std::string_view segment, bool& counted, bool cutMade) {
   const Separators& separators = *GetSeparators();
   const std::string_view tag = SegmentHelper::GetTag(segment, separators, segmentCount_);
   const bool isSt = IsTag(tag, 'S', 'T');
@@ -108,7 +109,7 @@ bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
 
   const std::int32_t index = segmentCount_++;
   counted = true;
-  const SegmentCut* cut = Cut(segment);
+  const SegmentCut* cut = cutMade ? &cut_ : Cut(segment);
   const ParseResult result = _payload.Parse(index, segment, tag, separators, cut);
   if (!result.Matched) return true;  // Parse recorded why
   if (IsTag(tag, 'S', 'E')) _payload.ClearCandidates();
@@ -166,14 +167,15 @@ std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
   modelName_ = givenModelName_;
   const Separators& separators = *GetSeparators();
   std::size_t next = 0;
-  while (const std::optional<std::string_view> segment = ReadSegment()) {
+  bool cutMade = false;
+  while (const std::optional<std::string_view> segment = NextSegment(cutMade)) {
     if (segment->empty()) continue;
     const std::string_view tag = SegmentHelper::GetTag(*segment, separators, segmentCount_);
     const bool isSt = IsTag(tag, 'S', 'T');
     if (isSt) StartSet(*segment);
     ++segmentCount_;
     if (next == matched_.size()) throw std::logic_error("More segments than the counting read matched");
-    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false, Cut(*segment));
+    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false, cutMade ? &cut_ : Cut(*segment));
   }
   if (next != matched_.size()) throw std::logic_error("Fewer segments than the counting read matched");
   Clear();

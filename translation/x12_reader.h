@@ -98,7 +98,16 @@ class X12Reader : public BaseReader {
  private:
   // Steps of one non-empty segment; `counted` tells the failure handlers
   // whether the segment count already includes this segment.
-  bool ReadOne(std::string_view segment, bool& counted);
+  bool ReadOne(std::string_view segment, bool& counted, bool cutMade);
+  // The next segment, cut into cut_ (cutMade) where the reader could do it
+  // while reading.
+  std::optional<std::string_view> NextSegment(bool& cutMade) {
+    if (elementByte_ < 0) {
+      cutMade = false;
+      return ReadSegment();
+    }
+    return ReadSegment(static_cast<char>(elementByte_), cut_, cutMade);
+  }
   // The steps of an ST that the written JSON depends on: the message
   // context, whose key the reader keeps.
   MessageContext StartSet(std::string_view segment);
