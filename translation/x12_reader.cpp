@@ -44,6 +44,9 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   if (!GetSeparators()) throw ArgumentError("Separators");
   const Separators& separators = *GetSeparators();
   if (separators.DataElement < 0x80) elementByte_ = static_cast<int>(separators.DataElement);
+  repetitionByte_ = separators.RepetitionDataElement && *separators.RepetitionDataElement < 0x80
+                        ? static_cast<int>(*separators.RepetitionDataElement)
+                        : elementByte_;
   if (HasFlag(flags, OperationMode::Json)) {
     jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt, &terms_);
     jsonWriter_->WriteStartArray();
@@ -69,7 +72,7 @@ bool X12Reader::Read() {
   bool counted = false;
   try {
     bool cutMade = false;
-    const std::optional<std::string_view> segment = NextSegment(cutMade);
+    const std::optional<std::string_view> segment = NextSegment(validator_ && validator_->SnipLevel() > 1, cutMade);
     if (!segment) {
       Clear();
       return false;
@@ -141,7 +144,7 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
   if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut, facts);
   if (validate && validator_ && validator_->SnipLevel() > 1)
-    validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts));
+    validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts, cut));
 }
 
 void X12Reader::CountJsonOnly(bool keepTerms) {
@@ -168,7 +171,7 @@ std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
   const Separators& separators = *GetSeparators();
   std::size_t next = 0;
   bool cutMade = false;
-  while (const std::optional<std::string_view> segment = NextSegment(cutMade)) {
+  while (const std::optional<std::string_view> segment = NextSegment(false, cutMade)) {
     if (segment->empty()) continue;
     const std::string_view tag = SegmentHelper::GetTag(*segment, separators, segmentCount_);
     const bool isSt = IsTag(tag, 'S', 'T');

@@ -100,13 +100,15 @@ class X12Reader : public BaseReader {
   // whether the segment count already includes this segment.
   bool ReadOne(std::string_view segment, bool& counted, bool cutMade);
   // The next segment, cut into cut_ (cutMade) where the reader could do it
-  // while reading.
-  std::optional<std::string_view> NextSegment(bool& cutMade) {
+  // while reading; scan: for the validator too.
+  std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
     if (elementByte_ < 0) {
       cutMade = false;
       return ReadSegment();
     }
-    return ReadSegment(static_cast<char>(elementByte_), cut_, cutMade);
+    const char element = static_cast<char>(elementByte_), repetition = static_cast<char>(repetitionByte_);
+    return scan ? ReadSegment<true>(element, repetition, cut_, cutMade)
+                      : ReadSegment<false>(element, repetition, cut_, cutMade);
   }
   // The steps of an ST that the written JSON depends on: the message
   // context, whose key the reader keeps.
@@ -142,6 +144,7 @@ class X12Reader : public BaseReader {
   bool jsonEnded_ = false;
   bool flushed_ = false;
   int elementByte_ = -1;
+  int repetitionByte_ = -1;  // the element byte where there is no one-byte repetition separator
   SegmentCut cut_;  // of the segment being read
 };
 
