@@ -111,7 +111,7 @@ void BM_ReadTagsAndParse(benchmark::State& state) {
         set.StartParsing(x12::SegmentHelper::BuildContext(*segment, lastGs, &separators, count, ""));
       const x12::ParseResult result = set.Parse(count++, *segment, tag, separators);
       if (!result.Matched) continue;
-      if (Is(tag, 's', 'e')) set.Candidates.clear();
+      if (Is(tag, 's', 'e')) set.ClearCandidates();
       if (Is(tag, 'g', 's')) lastGs = *segment;
       ++matched;
     }

@@ -15,6 +15,7 @@
 
 #include "model/separators.h"
 #include "translation/read_options.h"
+#include "translation/segment_cut.h"
 
 namespace x12 {
 
@@ -63,6 +64,72 @@ class BaseReader {
       }
     }
     return ReadSegmentSlow();
+  }
+
+  // ReadSegment, and the segment cut at a one-byte data element separator
+  // from the same loads, as CutSegment(segment, separator, kMaxCuts, cut)
+  // cuts it; cutMade tells whether it was. The usual segment, shorter than
+  // 128 bytes, is found, cut and checked for bytes to escape 64 bytes at a
+  // time, without a second look at its bytes.
+  // Scan: also the cut's Ascii and Repetition, of repetition, the repetition
+  // separator (the data element separator for none).
+  template <bool Scan>
+  std::optional<std::string_view> ReadSegment(char separator, char repetition, SegmentCut& cut, bool& cutMade) {
+    cutMade = false;
+#if defined(__SSE2__)
+    const std::size_t start = position_, size = text_.size();
+    const char* const base = text_.data();
+    if (terminatorLength_ != 1 || start >= size) return ReadSegment();
+    const auto first = static_cast<unsigned char>(base[start]);
+    if (first <= ' ' || first >= 0x80) return ReadSegment();
+    const __m128i terminator = _mm_set1_epi8(terminator_[0]), element = _mm_set1_epi8(separator);
+    const __m128i repeat = _mm_set1_epi8(repetition);
+    std::size_t count = 0;
+    bool clean = true;
+    std::uint64_t high = 0, repeated = 0;  // of the segment's bytes
+    for (std::size_t offset = 0; offset < 128 && size - start - offset >= 64; offset += 64) {
+      const char* const p = base + start + offset;
+      std::uint64_t ends = 0, cuts = 0, unsafe = 0, highs = 0, repeats = 0;
+      for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, terminator)))) << shift;
+        cuts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, element)))) << shift;
+        unsafe |= static_cast<std::uint64_t>(json_escape::UnsafeMask(v)) << shift;
+        if constexpr (Scan) {
+          highs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << shift;
+          repeats |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, repeat))))
+                     << shift;
+        }
+      }
+      // The bytes of this window that belong to the segment.
+      const std::size_t end = ends != 0 ? static_cast<std::size_t>(__builtin_ctzll(ends)) : 64;
+      const std::uint64_t inside = end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+      for (std::uint64_t bits = cuts & inside; bits != 0; bits &= bits - 1)
+        cut.At[count++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(__builtin_ctzll(bits)));
+      clean = clean && (unsafe & inside) == 0;
+      high |= highs & inside;
+      repeated |= repeats & inside;
+      if (ends == 0) continue;
+      const std::size_t length = offset + end;
+      cut.At[count] = static_cast<std::uint32_t>(length);
+      cut.Count = count;
+      cut.Clean = clean;
+      cut.Scanned = Scan;
+      cut.Ascii = high == 0;
+      cut.Repetition = repetition != separator && repeated != 0;
+      std::size_t next = start + length + 1;
+      while (next < size && (base[next] == '\n' || base[next] == '\r')) ++next;
+      position_ = next;
+      if (length == 0) return std::string_view(base + start, 0);
+      cutMade = true;
+      return std::string_view(base + start, length);
+    }
+#else
+    (void)separator;
+    (void)cut;
+#endif
+    return ReadSegment();
   }
 
   const std::optional<x12::Separators>& GetSeparators() const noexcept { return separators_; }

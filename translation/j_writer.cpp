@@ -87,6 +87,9 @@ void JWriter::TakePlans(JWriter& other) noexcept {
   _membersPlans.swap(other._membersPlans);
   _members.swap(other._members);
   _names.swap(other._names);
+  other.EnsureLive();
+  _transitions.swap(other._transitions);
+  std::swap(_transitionsUsable, other._transitionsUsable);
   // The plans were made for tables as deep as the levels they met.
   if (!other._openObjects.empty()) EnsureLevel(static_cast<std::int32_t>(other._openObjects.size() - 1));
 }
@@ -150,7 +153,9 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   _result = {};
   _pieceHandedOver = false;
 
-  switch (plan ? plan->kind : KindOf(tag)) {
+  const TagKind kind = plan ? plan->kind : KindOf(tag);
+  if (kind != TagKind::St && kind != TagKind::Se && kind != TagKind::Other) EnsureLive();
+  switch (kind) {
     case TagKind::Isa:
       ResetAll();
       OpenInterchange(&definition, segment);
@@ -249,6 +254,9 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
   }
   const FSet& model = *_model;
   const TagKind kind = plan ? plan->kind : KindOf(definition.Tag);
+  // The usual segment, inside a set: its terms' transition may be known.
+  const bool learnt = plan != nullptr && kind == TagKind::Other && _transitionsUsable && !_splitter && _inMessage;
+  if (!learnt) EnsureLive();
   if (kind == TagKind::St) {
     const Message* message = messageKey ? &model.GetMessage(*messageKey) : nullptr;
     // The set left open keeps its own "Model": close it before taking the new one.
@@ -266,6 +274,18 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
     OpenMessage();
   }
 
+  if (learnt ? OpenTermsLearnt(t, p, g, trigger, plan) : OpenTerms(t, p, g, trigger, action, plan)) {
+    if (plan)
+      AddSegmentElements(segment, definition, _membersPlans[plan->members], cut);
+    else
+      AddSegmentElements(segment, definition);
+  }
+
+  if (kind == TagKind::Se) CloseMessage();
+}
+
+bool JWriter::OpenTerms(const Term& t, const Term* p, const Term* g, bool trigger, SplitAction action,
+                        const SegmentTermPlan* plan) {
   if (g != nullptr && g->T == TermType::All) {
     if (trigger) AddAll(*g, plan ? plan->gInfo : InfoOf(*g), *p);
   } else {
@@ -280,14 +300,81 @@ void JWriter::WriteTransactionSegment(std::string_view segment, const Term& t, c
     _skip = false;
   }
   // Only the loop receives a start, never the segment itself.
-  if (AddTerm(t, plan ? plan->tInfo : InfoOf(t), action == SplitAction::Start ? SplitAction::None : action)) {
-    if (plan)
-      AddSegmentElements(segment, definition, _membersPlans[plan->members], cut);
-    else
-      AddSegmentElements(segment, definition);
-  }
+  return AddTerm(t, plan ? plan->tInfo : InfoOf(t), action == SplitAction::Start ? SplitAction::None : action);
+}
 
-  if (kind == TagKind::Se) CloseMessage();
+bool JWriter::OpenTermsLearnt(const Term& t, const Term* p, const Term* g, bool trigger,
+                              const SegmentTermPlan* plan) {
+  const bool comma = _writer.PendingComma();
+  ByteBuffer& out = _writer.Buffer();
+  const std::uint32_t nesting = _replaying ? _nesting : LiveNesting();
+  const std::uint32_t state = TransitionTable::StateOf(nesting, comma);
+  if (nesting != TransitionTable::kNone) {
+    if (const TransitionTable::Transition* known = _transitions.Find(state, t.O)) {
+      const std::string_view bytes = _transitions.BytesOf(*known);
+      if (out.GetMode() == ByteBuffer::Mode::Count)
+        out.CountBytes(bytes.size());
+      else
+        out.Append(bytes);
+      _nesting = TransitionTable::NestingOfState(known->Next);
+      _replaying = true;
+      _writer.SetPendingComma(TransitionTable::CommaOf(known->Next));
+      return known->Members;
+    }
+  }
+  // Walked into a buffer of its own, to be kept, then added to the document.
+  EnsureLive();
+  _scratch.Clear();
+  _writer.Reset(_scratch, comma);
+  bool members = false;
+  try {
+    members = OpenTerms(t, p, g, trigger, SplitAction::None, plan);
+  } catch (...) {
+    _writer.Reset(out, _writer.PendingComma());
+    throw;
+  }
+  const bool after = _writer.PendingComma();
+  _writer.Reset(out, after);
+  const std::string_view bytes = _scratch.View();
+  if (out.GetMode() == ByteBuffer::Mode::Count)
+    out.CountBytes(bytes.size());
+  else
+    out.Append(bytes);
+  if (nesting != TransitionTable::kNone) {
+    const std::uint32_t next = LiveNesting();
+    if (next != TransitionTable::kNone)
+      _transitions.Add(state, t.O, TransitionTable::StateOf(next, after), members, bytes);
+  }
+  return members;
+}
+
+std::uint32_t JWriter::LiveNesting() {
+  _levelScratch.resize(2 * _depth);
+  for (std::size_t l = 0; l < _depth; ++l) {
+    _levelScratch[2 * l] = _openObjects[l] ? TransitionTable::Slot(*_openObjects[l]) : TransitionTable::kEmpty;
+    _levelScratch[2 * l + 1] = _openArrays[l] ? TransitionTable::Slot(*_openArrays[l]) : TransitionTable::kEmpty;
+  }
+  return _transitions.Intern(_levelScratch, _skip);
+}
+
+void JWriter::EnsureLive() {
+  if (!_replaying) return;
+  _replaying = false;
+  for (std::size_t l = 0; l < _depth; ++l) {
+    _openObjects[l].reset();
+    _openArrays[l].reset();
+  }
+  const TransitionTable::Nesting nesting = _transitions.NestingOf(_nesting);
+  const auto slot = [](std::uint64_t word) {
+    return word == TransitionTable::kEmpty ? std::nullopt
+                                           : std::optional<std::int32_t>(TransitionTable::OrdinalOf(word));
+  };
+  for (std::size_t l = 0; l < nesting.Depth; ++l) {
+    _openObjects[l] = slot(nesting.Levels[2 * l]);
+    _openArrays[l] = slot(nesting.Levels[2 * l + 1]);
+  }
+  _depth = nesting.Depth;
+  _skip = nesting.Skip;
 }
 
 void JWriter::OpenMessage() {
@@ -340,6 +427,7 @@ void JWriter::ResetAll() {
 }
 
 void JWriter::End() {
+  EnsureLive();
   _ending = true;
   ResetAll();
   _writer.WriteEndArray();

@@ -22,6 +22,7 @@
 #include "translation/json_stream_writer.h"
 #include "translation/segment_cut.h"
 #include "translation/splitter.h"
+#include "translation/transition_table.h"
 
 namespace x12 {
 
@@ -149,6 +150,16 @@ class JWriter {
                                const Segment& definition, bool trigger, SplitAction action,
                                std::optional<std::string_view> messageKey, const SegmentTermPlan* plan,
                                const SegmentCut* cut);
+  // The closing and opening of a segment's terms; whether its members follow.
+  bool OpenTerms(const Term& t, const Term* p, const Term* g, bool trigger, SplitAction action,
+                 const SegmentTermPlan* plan);
+  // The same through the transitions learnt: replayed when met before from
+  // the same nesting, else walked and learnt.
+  bool OpenTermsLearnt(const Term& t, const Term* p, const Term* g, bool trigger, const SegmentTermPlan* plan);
+  // The nesting of the open levels, kept in _transitions; kNone when full.
+  std::uint32_t LiveNesting();
+  // After replays: the levels hold the nesting the replays led to.
+  void EnsureLive();
   void OpenMessage();
   void CloseMessage();
   bool AddTerm(const Term& term, const TermInfo& info, SplitAction action);
@@ -278,6 +289,17 @@ class JWriter {
   std::vector<MembersPlan> _membersPlans;
   std::vector<MemberPlan> _members;
   ByteBuffer _names;  // the escaped names of TermInfo and MemberPlan
+  // Transitions between nestings, learnt where the model has no unordered
+  // group (whose instances the nesting does not tell apart).
+  TransitionTable _transitions;
+  bool _transitionsUsable = false;
+
+  // While _replaying, the levels (_openObjects, _openArrays, _depth, _skip)
+  // are behind: the nesting _nesting of _transitions is what is open.
+  bool _replaying = false;
+  std::uint32_t _nesting = TransitionTable::kNone;
+  ByteBuffer _scratch;  // the bytes of a transition being learnt
+  std::vector<std::uint64_t> _levelScratch;
 };
 
 }  // namespace x12

@@ -24,6 +24,14 @@ bool LevelInRange(const Term* term) noexcept {
 void JWriter::Learn(const FSet& model) {
   if (model.Revision() == _learntRevision) return;
   _learntRevision = model.Revision();
+  // The nestings name the terms of the revision before.
+  EnsureLive();
+  _transitions.Clear();
+  _transitions.Reserve();
+  _scratch.Reserve(256);
+  _transitionsUsable = true;
+  for (const auto& entry : model.Terms)
+    if (entry.Value.T == TermType::All) _transitionsUsable = false;
   _termPlans.Follow(model);
   _termInfo.Follow(model);
   // Cleared, not released: a merge at an ST does not cost the capacity.

@@ -41,7 +41,8 @@ void ParseSet::StartParsing(const MessageContext& context) {
   const Message& message = Format->GetMessage(key);
   if (!message.S) throw std::runtime_error("Message " + key + " lists no terms.");
   CheckStructure(key, *message.S);
-  Candidates.assign(message.S->begin(), message.S->end());
+  candidates_.assign(message.S->begin(), message.S->end());
+  lazy_ = false;
 }
 
 // Once per message key and revision of the merged model: a later merge can
@@ -68,7 +69,7 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
   if (!Format) throw ArgumentError("Format");
   const FSet& model = *Format;
   std::int32_t control = -1;
-  if (Candidates.empty()) {
+  if (!HasCandidates()) {
     // Outside a transaction set only the envelope segments are known.
     if (model.TryGetFromControls(tag, control)) {
       AddToMap(index, control);
@@ -79,6 +80,7 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
     ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
     ParseResult answered;
     if (Answered(index, parsed, answered)) return answered;
+    Materialize();
     MatchResult match;
     const std::uint32_t state = CurrentState();
     CandidateStates::Run run;
@@ -88,7 +90,7 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       for (const std::uint32_t i : run.Positions)
         if (TryCandidate(i, parsed, match)) return MatchedInState(index, state, run, i, parsed, match);
     } else {
-      for (std::size_t i = 0; i < Candidates.size(); ++i) {
+      for (std::size_t i = 0; i < candidates_.size(); ++i) {
         if (!TryCandidate(i, parsed, match)) continue;
         Advance(CandidateStates::kNone, i, match);
         AddToMap(index, match.Ordinal);
@@ -100,7 +102,7 @@ ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::s
       // at the segment before this one.
       AddToMap(index, control);
       AddError(WrappingAdd(index, -1), codes::kSetTrailerMissing);
-      Candidates.clear();
+      ClearCandidates();
       return {true, control};
     }
   }
@@ -117,6 +119,7 @@ std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
 
 void ParseSet::Learn(const FSet& model) {
   if (!plans_.Follow(model)) return;
+  Materialize();  // before its state is forgotten
   indexByElement_.Clear();
   indexes_.clear();
   // A list follows each match of a segment or loop term.
@@ -164,16 +167,16 @@ const CodeListIndex* ParseSet::IndexOf(std::int32_t element) {
 
 // The new list reads: follow-ups, the matched candidate, the candidates after it.
 void ParseSet::Splice(std::size_t matched, const MatchResult& match) {
-  const auto kept = Candidates.begin() + static_cast<std::ptrdiff_t>(matched);
+  const auto kept = candidates_.begin() + static_cast<std::ptrdiff_t>(matched);
   if (match.FollowUpCount() == 0) {
-    Candidates.erase(Candidates.begin(), kept);
+    candidates_.erase(candidates_.begin(), kept);
     return;
   }
   spliced_.clear();
   spliced_.insert(spliced_.end(), match.First.begin(), match.First.end());
   spliced_.insert(spliced_.end(), match.Second.begin(), match.Second.end());
-  spliced_.insert(spliced_.end(), kept, Candidates.end());
-  Candidates.swap(spliced_);
+  spliced_.insert(spliced_.end(), kept, candidates_.end());
+  candidates_.swap(spliced_);
 }
 
 void ParseSet::AddError(std::int32_t index, std::int32_t code) {

@@ -35,9 +35,21 @@ struct ParseResult {
 class ParseSet {
  public:
   // The terms the next segment may be, in the order they are tried. Empty
-  // also stands for "no list" (outside a transaction set): the reader drops
-  // the list with clear(), which keeps its capacity for the next set.
-  std::vector<std::int32_t> Candidates;
+  // also stands for "no list" (outside a transaction set).
+  const std::vector<std::int32_t>& Candidates() {
+    Materialize();
+    return candidates_;
+  }
+  bool HasCandidates() const noexcept { return lazy_ || !candidates_.empty(); }
+  void SetCandidates(std::vector<std::int32_t> list) {
+    candidates_ = std::move(list);
+    lazy_ = false;
+  }
+  // Drops the list; its capacity is kept for the next set.
+  void ClearCandidates() noexcept {
+    candidates_.clear();
+    lazy_ = false;
+  }
   // The installed model source, shared with whoever installed it.
   std::shared_ptr<IModelClient> _modelClient;
   // The merged model; the reader starts it as FSet::CreateInstance("X12").
@@ -151,7 +163,17 @@ class ParseSet {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
   }
 
-  std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with Candidates
+  // An answered segment leaves the list its state holds: it is copied out
+  // only when someone looks at it.
+  void Materialize() {
+    if (!lazy_) return;
+    const std::span<const std::int32_t> list = states_.List(state_);
+    candidates_.assign(list.begin(), list.end());
+    lazy_ = false;
+  }
+  std::vector<std::int32_t> candidates_;
+  bool lazy_ = false;  // the list is the one of state_, not copied into candidates_
+  std::vector<std::int32_t> spliced_;  // scratch of Splice, swapped with candidates_
   // What was learnt of Format in its current revision.
   OrdinalCache<CandidatePlan> plans_;
   CandidatePlan uncached_;  // the plan of an ordinal the cache does not keep

@@ -57,10 +57,10 @@ inline bool PackedValue(const char* s, const SegmentCut& cut, std::size_t k, cha
 
 bool ParseSet::TryCandidate(std::size_t i, ParsedSegment& segment, MatchResult& match) {
   const FSet& model = *Format;
-  const CandidatePlan& plan = PlanOf(Candidates[i]);
+  const CandidatePlan& plan = PlanOf(candidates_[i]);
   if (plan.TagKey != kNoShortcut && plan.TagKey != segment.Key) return false;  // another tag: TryMatch would say no
   if (plan.Definition == nullptr) {
-    match = model.TryMatch(segment.Text, segment.Tag, Candidates[i], segment.Delimiters, &segment.Values);
+    match = model.TryMatch(segment.Text, segment.Tag, candidates_[i], segment.Delimiters, &segment.Values);
     return match.Matched;
   }
   // TryMatch of a segment or loop candidate, its lookups made.
@@ -87,13 +87,13 @@ std::uint32_t ParseSet::NoteOf(const CandidateStates::Run& run) {
   note = kNoted | kAnswerable;
   // The first candidate takes any values: it always matches.
   if (!run.Positions.empty()) {
-    const CandidatePlan& first = PlanOf(Candidates[run.Positions.front()]);
+    const CandidatePlan& first = PlanOf(candidates_[run.Positions.front()]);
     if (first.Definition != nullptr && first.TagKey != kNoShortcut && first.Definition->FC == 0 &&
         first.Definition->SC == 0)
       note |= kFixed;
   }
   for (const std::uint32_t i : run.Positions) {
-    const CandidatePlan& plan = PlanOf(Candidates[i]);
+    const CandidatePlan& plan = PlanOf(candidates_[i]);
     if (plan.Definition == nullptr || plan.TagKey == kNoShortcut) note &= ~kAnswerable;
     if (plan.Definition != nullptr && plan.Definition->FC != 0) note |= kByFirst;
     if (plan.Definition != nullptr && plan.Definition->SC != 0) note |= kBySecond;
@@ -123,7 +123,8 @@ bool ParseSet::AnswerKeyOf(std::uint32_t note, const ParsedSegment& segment,
 }
 
 bool ParseSet::Answered(std::int32_t index, ParsedSegment& segment, ParseResult& result) {
-  if (state_ == CandidateStates::kNone || segment.Cut == nullptr || !states_.Holds(state_, Candidates)) return false;
+  if (state_ == CandidateStates::kNone || segment.Cut == nullptr) return false;
+  if (!lazy_ && !states_.Holds(state_, candidates_)) return false;
   const CandidateStates::Run run = states_.RunOf(state_, segment.Key);
   if (run.Entry == CandidateStates::kNone) return false;
   const std::uint32_t note = states_.Note(run.Entry);
@@ -138,8 +139,7 @@ bool ParseSet::Answered(std::int32_t index, ParsedSegment& segment, ParseResult&
   if (answer == nullptr) return false;
   const std::int32_t ordinal = answer->Ordinal;
   state_ = answer->Next;
-  const std::span<const std::int32_t> list = states_.List(state_);
-  Candidates.assign(list.begin(), list.end());
+  lazy_ = true;
   AddToMap(index, ordinal);
   result = {true, ordinal};
   return true;
@@ -149,7 +149,7 @@ ParseResult ParseSet::MatchedInState(std::int32_t index, std::uint32_t state, co
                                      std::size_t i, ParsedSegment& segment, const MatchResult& match) {
   // An unordered group's follow-ups depend on the member matched: only a
   // segment or loop candidate leads to the same list each time.
-  const bool planned = PlanOf(Candidates[i]).Definition != nullptr;
+  const bool planned = PlanOf(candidates_[i]).Definition != nullptr;
   const std::uint32_t note = planned && run.Entry != CandidateStates::kNone ? NoteOf(run) : 0;
   CandidateStates::AnswerKey key;
   const bool answerable = (note & kFixed) == 0 && AnswerKeyOf(note, segment, key);
@@ -165,11 +165,11 @@ ParseResult ParseSet::MatchedInState(std::int32_t index, std::uint32_t state, co
   return {true, match.Ordinal};
 }
 
-// The state of Candidates as they are now: they may have been set from
+// The state of the candidates as they are now: they may have been set from
 // outside since the last match.
 std::uint32_t ParseSet::CurrentState() {
-  if (state_ != CandidateStates::kNone && states_.Holds(state_, Candidates)) return state_;
-  return state_ = states_.Find(Candidates);
+  if (state_ != CandidateStates::kNone && states_.Holds(state_, candidates_)) return state_;
+  return state_ = states_.Find(candidates_);
 }
 
 // The list after a match at position i; through the state's transition,
@@ -184,13 +184,13 @@ void ParseSet::Advance(std::uint32_t state, std::size_t i, const MatchResult& ma
   std::uint32_t next = states_.Next(state, position);
   if (next == CandidateStates::kUnknown) {
     Splice(i, match);
-    next = states_.Find(Candidates);
+    next = states_.Find(candidates_);
     states_.SetNext(state, position, next);
   } else if (next == CandidateStates::kNone) {
     Splice(i, match);
   } else {
     const std::span<const std::int32_t> list = states_.List(next);
-    Candidates.assign(list.begin(), list.end());
+    candidates_.assign(list.begin(), list.end());
   }
   state_ = next;
 }

@@ -18,6 +18,12 @@ struct SegmentCut {
   std::uint32_t At[kMaxCuts + 1];
   std::size_t Count = 0;
   bool Clean = true;  // no byte of the segment needs escaping
+  // Whether Ascii and Repetition are known: every byte of the segment is
+  // below 0x80, and whether one is the repetition separator (which differs
+  // from the data element separator).
+  bool Scanned = false;
+  bool Ascii = false;
+  bool Repetition = false;
 };
 
 // Records the offsets of the first `limit` (at most kMaxCuts) bytes equal to
@@ -68,6 +74,7 @@ inline void CutSegment(std::string_view segment, char separator, std::size_t lim
   cut.At[count] = static_cast<std::uint32_t>(n);
   cut.Count = count;
   cut.Clean = unsafe == 0;
+  cut.Scanned = false;
 }
 
 }  // namespace x12

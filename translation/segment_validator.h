@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/separators.h"
+#include "translation/segment_cut.h"
 
 namespace x12 {
 
@@ -29,8 +30,11 @@ class ISegmentValidator {
   // what the reader knows of the term (none when the model is broken there:
   // the validator's own lookups then fail). True when the error limit was
   // already reached and the segment was not examined.
+  // cut: the reader's cut of the segment at the data element separator,
+  // when it made one.
   virtual bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                                std::optional<std::string_view> messageKey, const SegmentTermFacts* facts) = 0;
+                                std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
+                                const SegmentCut* cut = nullptr) = 0;
   // The reader keeps the latest answer of ValidateSegments here.
   virtual void SetStop(bool stop) = 0;
   virtual bool Stop() const = 0;

@@ -44,6 +44,9 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
   if (!GetSeparators()) throw ArgumentError("Separators");
   const Separators& separators = *GetSeparators();
   if (separators.DataElement < 0x80) elementByte_ = static_cast<int>(separators.DataElement);
+  repetitionByte_ = separators.RepetitionDataElement && *separators.RepetitionDataElement < 0x80
+                        ? static_cast<int>(*separators.RepetitionDataElement)
+                        : elementByte_;
   if (HasFlag(flags, OperationMode::Json)) {
     jsonWriter_ = std::make_unique<JWriter>(separators, options ? options->Split : std::nullopt, &terms_);
     jsonWriter_->WriteStartArray();
@@ -68,7 +71,8 @@ bool X12Reader::Read() {
   if (!GetSeparators()) throw ArgumentError("Separators");
   bool counted = false;
   try {
-    const std::optional<std::string_view> segment = ReadSegment();
+    bool cutMade = false;
+    const std::optional<std::string_view> segment = NextSegment(validator_ && validator_->SnipLevel() > 1, cutMade);
     if (!segment) {
       Clear();
       return false;
@@ -79,7 +83,7 @@ bool X12Reader::Read() {
       if (jsonWriter_) jsonWriter_->ClearResult();
       return true;
     }
-    return ReadOne(*segment, counted);
+    return ReadOne(*segment, counted, cutMade);
   } catch (const ParserException& e) {
     _payload.AddError(e.Index, e.Code);
   } catch (const ModelException& e) {
@@ -97,21 +101,21 @@ bool X12Reader::Read() {
   return false;
 }
 
-bool X12Reader::ReadOne(std::string_view segment, bool& counted) {
+bool X12Reader::ReadOne(std::string_view segment, bool& counted, bool cutMade) {
   const Separators& separators = *GetSeparators();
   const std::string_view tag = SegmentHelper::GetTag(segment, separators, segmentCount_);
   const bool isSt = IsTag(tag, 'S', 'T');
   if (isSt) {
-    if (!_payload.Candidates.empty()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
+    if (_payload.HasCandidates()) _payload.AddError(segmentCount_, codes::kMisplacedSt);
     _payload.StartParsing(StartSet(segment));
   }
 
   const std::int32_t index = segmentCount_++;
   counted = true;
-  const SegmentCut* cut = Cut(segment);
+  const SegmentCut* cut = cutMade ? &cut_ : Cut(segment);
   const ParseResult result = _payload.Parse(index, segment, tag, separators, cut);
   if (!result.Matched) return true;  // Parse recorded why
-  if (IsTag(tag, 'S', 'E')) _payload.Candidates.clear();
+  if (IsTag(tag, 'S', 'E')) _payload.ClearCandidates();
   if (keepTerms_) matched_.push_back(result.Ordinal);
   HandMatched(segment, tag, isSt, result.Ordinal, jsonWriter_.get(), true, cut);
   return true;
@@ -140,7 +144,7 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
   if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut, facts);
   if (validate && validator_ && validator_->SnipLevel() > 1)
-    validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts));
+    validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts, cut));
 }
 
 void X12Reader::CountJsonOnly(bool keepTerms) {
@@ -166,14 +170,15 @@ std::size_t X12Reader::WriteJsonInto(char* memory, std::size_t capacity) {
   modelName_ = givenModelName_;
   const Separators& separators = *GetSeparators();
   std::size_t next = 0;
-  while (const std::optional<std::string_view> segment = ReadSegment()) {
+  bool cutMade = false;
+  while (const std::optional<std::string_view> segment = NextSegment(false, cutMade)) {
     if (segment->empty()) continue;
     const std::string_view tag = SegmentHelper::GetTag(*segment, separators, segmentCount_);
     const bool isSt = IsTag(tag, 'S', 'T');
     if (isSt) StartSet(*segment);
     ++segmentCount_;
     if (next == matched_.size()) throw std::logic_error("More segments than the counting read matched");
-    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false, Cut(*segment));
+    HandMatched(*segment, tag, isSt, matched_[next++], writer.get(), false, cutMade ? &cut_ : Cut(*segment));
   }
   if (next != matched_.size()) throw std::logic_error("Fewer segments than the counting read matched");
   Clear();

@@ -98,7 +98,18 @@ class X12Reader : public BaseReader {
  private:
   // Steps of one non-empty segment; `counted` tells the failure handlers
   // whether the segment count already includes this segment.
-  bool ReadOne(std::string_view segment, bool& counted);
+  bool ReadOne(std::string_view segment, bool& counted, bool cutMade);
+  // The next segment, cut into cut_ (cutMade) where the reader could do it
+  // while reading; scan: for the validator too.
+  std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
+    if (elementByte_ < 0) {
+      cutMade = false;
+      return ReadSegment();
+    }
+    const char element = static_cast<char>(elementByte_), repetition = static_cast<char>(repetitionByte_);
+    return scan ? ReadSegment<true>(element, repetition, cut_, cutMade)
+                      : ReadSegment<false>(element, repetition, cut_, cutMade);
+  }
   // The steps of an ST that the written JSON depends on: the message
   // context, whose key the reader keeps.
   MessageContext StartSet(std::string_view segment);
@@ -133,6 +144,7 @@ class X12Reader : public BaseReader {
   bool jsonEnded_ = false;
   bool flushed_ = false;
   int elementByte_ = -1;
+  int repetitionByte_ = -1;  // the element byte where there is no one-byte repetition separator
   SegmentCut cut_;  // of the segment being read
 };
 

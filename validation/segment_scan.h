@@ -4,6 +4,7 @@
 // is all ASCII, so that a value's length is its size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,15 +16,19 @@
 #endif
 
 #include "model/delimiter.h"
+#include "translation/segment_cut.h"
 
 namespace x12 {
 
 class SegmentScan {
  public:
   // Cuts the segment at its first `limit` data element separators. The
-  // buffer keeps its size from segment to segment.
+  // buffer keeps its size from segment to segment. given: the segment's cut
+  // at all its separators (up to SegmentCut::kMaxCuts), scanned for the
+  // repetition separator, when one was made; used when it holds no more
+  // than limit separators, where this scan would look at every byte too.
   void Cut(std::string_view segment, const Delimiter& element, const std::optional<Delimiter>& repetition,
-           std::size_t limit) {
+           std::size_t limit, const SegmentCut* given = nullptr) {
     segment_ = segment;
     separatorSize_ = element.Size();
     if (capacity_ < limit + 1) {
@@ -31,7 +36,13 @@ class SegmentScan {
       cuts_ = std::make_unique<std::uint32_t[]>(capacity_);
     }
     count_ = 0;
-    if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
+    if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
+        element.Size() == 1) {
+      count_ = given->Count;
+      std::copy_n(given->At, count_, cuts_.get());
+      repeats_ = repetition.has_value() && given->Repetition;
+      ascii_ = given->Ascii;
+    } else if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
       CutBytes(element.View()[0], repetition ? repetition->View()[0] : element.View()[0], repetition.has_value(),
                limit);
     } else {

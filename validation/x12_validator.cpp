@@ -48,9 +48,16 @@ std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separa
 }
 
 bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                                    std::optional<std::string_view> messageKey, const SegmentTermFacts* facts) {
+                                    std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
+                                    const SegmentCut* cut) {
   if (result_.ErrorsCount() >= options_->MaxErrors) return true;
+  const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
+  // The reader's cut serves where it was made of this very text and knows
+  // what the scan would find of the repetition separator.
+  const bool usable = cut != nullptr && cut->Scanned && segment.size() == size &&
+                      (!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View()));
+  given_ = usable ? cut : nullptr;
   if (!segment.empty()) {
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
@@ -187,7 +194,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   names_.Reset();
   const std::int32_t children = static_cast<std::int32_t>(elements.size());
   // Piece 0 is the tag; one piece past the children tells of a surplus.
-  scan_.Cut(segment, element_, repetition_, elements.size() + 1);
+  scan_.Cut(segment, element_, repetition_, elements.size() + 1, given_);
 
   RuleContext* rules = nullptr;
   if (options_->SnipLevel > 3 && !definition.Rules.empty()) {

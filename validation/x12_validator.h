@@ -38,7 +38,8 @@ class X12Validator : public ISegmentValidator {
                                                    std::shared_ptr<ValidateOptions> options);
 
   bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                        std::optional<std::string_view> messageKey, const SegmentTermFacts* facts) override;
+                        std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
+                        const SegmentCut* cut) override;
   void SetStop(bool stop) override { stop_ = stop; }
   bool Stop() const override { return stop_; }
   void Validate(const ParseSet& parseSet) override;
@@ -99,6 +100,7 @@ class X12Validator : public ISegmentValidator {
   bool stop_ = false;
   SegmentErrorNames names_;  // of the segment being walked
   SegmentScan scan_;  // of the segment being walked
+  const SegmentCut* given_ = nullptr;  // the reader's cut of the segment being walked
   // The syntax rules of the segment and of the composite occurrence being
   // walked, kept here so that a segment without rules pays nothing for them.
   std::optional<RuleContext> segmentRules_;

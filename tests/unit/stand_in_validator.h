@@ -48,7 +48,8 @@ class StandInValidator : public ISegmentValidator {
       : options_(options ? std::move(options) : std::make_shared<ValidateOptions>()) {}
 
   bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                        std::optional<std::string_view> messageKey, const SegmentTermFacts*) override {
+                        std::optional<std::string_view> messageKey, const SegmentTermFacts*,
+                        const SegmentCut*) override {
     model.GetTerm(ordinal);  // the ordinal is one of the merged model
     ++handed_;
     if (standInLog == nullptr) return false;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/failures.h"
+#include "translation/json_escape.h"
+#include "translation/segment_cut.h"
 #include "translation/segment_helper.h"
 #include "translation/x12_reader.h"
 #include "x12_text.h"
@@ -90,6 +93,56 @@ TEST(BaseReader, CutsSegmentsOfEveryLength) {
   const ReadOptions options = Preset();
   X12Reader reader(input, &options);
   EXPECT_EQ(ReadAll(reader, input), expected);
+}
+
+// Reading and cutting in one go gives the segment that ReadSegment gives
+// and, when it cuts, the cut CutSegment makes of it, with what a walk over
+// its bytes says of non-ASCII bytes and the repetition separator: on
+// segments of every length around the 64-byte windows, with line breaks,
+// leading white space, bytes to escape and non-ASCII bytes.
+TEST(BaseReader, ReadingAndCuttingAgreesWithReadingThenCutting) {
+  static const char kBytes[] = {'*', '*', '^', ':', ' ', '\t', '\n', '"', '&', '+', '<', '\\', '`', '\x01',
+                                '\x7F', '\x80', '\xC3', '\xFF', '~'};
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const std::size_t segments = 1 + random() % 40;
+    for (std::size_t k = 0; k < segments; ++k) {
+      const std::size_t length = random() % 4 == 0 ? 60 + random() % 72 : random() % 200;
+      for (std::size_t i = 0; i < length; ++i)
+        input += random() % 5 == 0 ? kBytes[random() % std::size(kBytes)] : static_cast<char>('A' + random() % 26);
+      input += random() % 3 == 0 ? "~\r\n" : "~";
+    }
+    const ReadOptions options = Preset();
+    X12Reader plain(input, &options), fused(input, &options), unscanned(input, &options);
+    while (true) {
+      const std::optional<std::string_view> expected = plain.ReadSegment();
+      SegmentCut cut, other;
+      bool made = false, otherMade = false;
+      const std::optional<std::string_view> segment = fused.ReadSegment<true>('*', '^', cut, made);
+      ASSERT_EQ(unscanned.ReadSegment<false>('*', '^', other, otherMade), expected);
+      ASSERT_EQ(segment, expected);
+      ASSERT_EQ(otherMade, made);
+      if (!expected) break;
+      if (!made) continue;
+      SegmentCut reference;
+      CutSegment(*expected, '*', SegmentCut::kMaxCuts, reference);
+      ASSERT_EQ(std::vector<std::uint32_t>(cut.At, cut.At + cut.Count + 1),
+                std::vector<std::uint32_t>(reference.At, reference.At + reference.Count + 1))
+          << *expected;
+      EXPECT_EQ(cut.Clean, reference.Clean) << *expected;
+      EXPECT_EQ(other.Clean, reference.Clean) << *expected;
+      EXPECT_FALSE(other.Scanned);
+      ASSERT_TRUE(cut.Scanned);
+      bool ascii = true, repetition = false;
+      for (const char c : *expected) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        repetition = repetition || c == '^';
+      }
+      EXPECT_EQ(cut.Ascii, ascii) << *expected;
+      EXPECT_EQ(cut.Repetition, repetition) << *expected;
+    }
+  }
 }
 
 TEST(BaseReader, MultiByteTerminators) {

@@ -64,7 +64,7 @@ TEST(ParseAllocationTest, MatchingSegmentsDoesNotAllocateOnceWarm) {
         matched += set.Parse(index++, segment, tag, separators).Matched;
         ++segments;
       }
-      set.Candidates.clear();
+      set.ClearCandidates();
       testing::StopCountingAllocations();
     }
   }

@@ -60,7 +60,7 @@ TEST(ParseMatchTest, FixtureInputsMatchTheirTerms) {
       EXPECT_EQ((*set.Data)[i].Index, static_cast<std::int32_t>(i));
       EXPECT_EQ((*set.Data)[i].Ordinal, outcome.Matched[i].Ordinal);
     }
-    EXPECT_TRUE(set.Candidates.empty());  // dropped after the SE
+    EXPECT_TRUE(set.Candidates().empty());  // dropped after the SE
   }
 }
 
@@ -96,7 +96,7 @@ TEST(ParseMatchTest, AMatchNarrowsAndExtendsTheCandidates) {
   for (const auto& step : steps) {
     const std::string_view seg(step.segment);
     EXPECT_TRUE(set.Parse(index++, seg, seg.substr(0, seg.find('*')), s).Matched) << step.segment;
-    EXPECT_EQ(set.Candidates, step.candidates) << step.segment;
+    EXPECT_EQ(set.Candidates(), step.candidates) << step.segment;
   }
 }
 
@@ -173,7 +173,7 @@ TEST(ParseMatchTest, AControlSegmentInsideASetIs202OnTheSegmentBefore) {
   // The GE is mapped to the envelope's GE; the IEA then finds no candidates.
   EXPECT_EQ(Ordinals(outcome), (std::vector<std::int32_t>{1, 26, 100, 103, 128, 36, 40}));
   EXPECT_EQ((*set.Data)[5], (SegmentOrdinal{5, 36}));
-  EXPECT_TRUE(set.Candidates.empty());
+  EXPECT_TRUE(set.Candidates().empty());
 }
 
 TEST(ParseMatchTest, AnStInsideASetIs430ThenTheNewSetStarts) {
@@ -210,7 +210,7 @@ TEST(ParseMatchTest, TheErrorListStopsOneAboveItsLimit) {
     EXPECT_EQ(set.Data->back(), (SegmentOrdinal{index++, 128}));
     EXPECT_EQ(set.Parse(index, "GE*1*1", "GE", s), (ParseResult{true, 36}));
     EXPECT_EQ(set.Data->back(), (SegmentOrdinal{index++, 36}));
-    EXPECT_TRUE(set.Candidates.empty());
+    EXPECT_TRUE(set.Candidates().empty());
     set.AddError(index, 430);
     set.AddError(index, "failure", 501);
     EXPECT_EQ(set.Errors.size(), c.kept);
@@ -250,10 +250,10 @@ TEST(ParseMatchTest, AnIndexIsMappedOnce) {
 
 TEST(ParseMatchTest, LookupFailuresPropagateAndChangeNothing) {
   ParseSet set = NewParseSet(FixtureClient());
-  set.Candidates = {999};
+  set.SetCandidates({999});
   EXPECT_EQ(testing::FailureOf([&] { set.Parse(0, "N1*ST", "N1", StarSeparators()); }),
             "No term defined for id = 999");
-  EXPECT_EQ(set.Candidates, (std::vector<std::int32_t>{999}));
+  EXPECT_EQ(set.Candidates(), (std::vector<std::int32_t>{999}));
   EXPECT_FALSE(set.Data);
   EXPECT_TRUE(set.Errors.empty());
   set.Format.reset();

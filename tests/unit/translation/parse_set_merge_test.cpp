@@ -137,7 +137,7 @@ TEST(MergeFormatTest, ALaterModelIsRaisedPastTheEarlierOnes) {
 
 TEST(MergeFormatTest, MatchingUsesTheDefinitionsThatWon) {
   ParseSet set = MergedAB();
-  set.Candidates.assign({1000, 1001});
+  set.SetCandidates({1000, 1001});
   const Separators s = StarSeparators();
   const struct {
     const char* segment;

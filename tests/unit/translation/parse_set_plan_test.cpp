@@ -110,11 +110,11 @@ TEST(ParsePlanTest, AnswersAndLeavesTheCandidatesAsTryMatchDoes) {
     const std::string_view tag = std::string_view(segment).substr(0, segment.find('*'));
     const std::vector<std::int32_t> candidates = index % 2 == 0 ? kCandidates : RandomCandidates(random);
     const Expected expected = Reference(model, candidates, segment, tag, separators);
-    set.Candidates = candidates;
+    set.SetCandidates(candidates);
     const ParseResult result = set.Parse(index, segment, tag, separators);
     ASSERT_EQ(result, expected.result) << segment;
     if (result.Matched) {
-      ASSERT_EQ(set.Candidates, expected.candidates) << segment;
+      ASSERT_EQ(set.Candidates(), expected.candidates) << segment;
     }
   }
 }
@@ -130,12 +130,12 @@ TEST(ParsePlanTest, AnswersFromBeforeAreTryMatchAnswers) {
   const FSet& model = *set.Format;
   std::mt19937 random(7);
   std::vector<std::int32_t> candidates = kCandidates;
-  set.Candidates = candidates;
+  set.SetCandidates(candidates);
   SegmentCut cut;
   for (std::int32_t index = 0; index < 40000; ++index) {
     if (random() % 16 == 0) {
       candidates = random() % 2 == 0 ? kCandidates : RandomCandidates(random);
-      set.Candidates = candidates;
+      set.SetCandidates(candidates);
     }
     const std::string segment = RandomSegment(random);
     const std::string_view tag = std::string_view(segment).substr(0, segment.find('*'));
@@ -144,7 +144,7 @@ TEST(ParsePlanTest, AnswersFromBeforeAreTryMatchAnswers) {
     const ParseResult result = set.Parse(index, segment, tag, separators, &cut);
     ASSERT_EQ(result, expected.result) << segment;
     if (result.Matched) {
-      ASSERT_EQ(set.Candidates, expected.candidates) << segment;
+      ASSERT_EQ(set.Candidates(), expected.candidates) << segment;
       candidates = expected.candidates;
     }
   }
@@ -174,7 +174,7 @@ TEST(ParsePlanTest, FailsAsTryMatchFailsWithoutAComponentSeparator) {
     for (const bool withCut : {false, true}) {
       // Twice each, so that the second could be answered from the first.
       for (int round = 0; round < 2; ++round) {
-        set.Candidates = kCandidates;
+        set.SetCandidates(kCandidates);
         SegmentCut cut;
         CutSegment(text, '*', SegmentCut::kMaxCuts, cut);
         EXPECT_EQ(AnyFailureOf([&] { set.Parse(0, text, tag, separators, withCut ? &cut : nullptr); }), expected)
@@ -203,10 +203,10 @@ TEST(ParsePlanTest, WhatWasLearntFollowsAMerge) {
     std::vector<std::int32_t> candidates = kCandidates;
     if (index >= 2000)
       for (const std::int32_t c : kCandidates) candidates.push_back(c + 1000);
-    set.Candidates = candidates;
-    fresh.Candidates = candidates;
+    set.SetCandidates(candidates);
+    fresh.SetCandidates(candidates);
     ASSERT_EQ(set.Parse(index, segment, tag, separators), fresh.Parse(index, segment, tag, separators)) << segment;
-    ASSERT_EQ(set.Candidates, fresh.Candidates) << segment;
+    ASSERT_EQ(set.Candidates(), fresh.Candidates()) << segment;
   }
 }
 

@@ -37,7 +37,7 @@ TEST(ParseShortcutTest, BrokenCandidatesFailAsTheModelDoesWhateverTheTag) {
     for (const char* segment : {"AAA*1", "ZZ*1"}) {
       ParseSet set = testing::NewParseSet(testing::FixtureClient());
       set.Format = Model(c.sections);
-      set.Candidates = {100};
+      set.SetCandidates({100});
       const std::string text = segment;
       EXPECT_EQ(testing::FailureOf([&] {
                   set.Parse(0, text, text.substr(0, text.find('*')), testing::StarSeparators());
@@ -53,7 +53,7 @@ TEST(ParseShortcutTest, CandidatesAreJudgedByTheModelNowInPlace) {
   auto first = Model(R"("Terms":{"100":{"Id":1001,"T":5,"O":100}})");
   auto second = Model(R"("Terms":{"100":{"Id":1002,"T":5,"O":100}})");
   set.Format = std::move(first);
-  set.Candidates = {100};
+  set.SetCandidates({100});
   EXPECT_EQ(set.Parse(0, "AAA*1", "AAA", separators), (ParseResult{true, 100}));
   EXPECT_EQ(set.Parse(1, "BB*1", "BB", separators), (ParseResult{}));
   // Another model in place, the first one still alive: term 100 is BB now.
@@ -71,7 +71,7 @@ TEST(ParseShortcutTest, TagsOfEveryLengthAreToldApart) {
     set.Format = FSetContext::FSet(std::string(R"({"Segments":{"1001":{"Tag":")") + defined +
                                    R"("}},"Terms":{"100":{"Id":1001,"T":5,"O":100}}})");
     for (const char* tag : tags) {
-      set.Candidates = {100};
+      set.SetCandidates({100});
       const std::string text = std::string(tag) + "*1";
       EXPECT_EQ(set.Parse(0, text, tag, separators).Matched, std::string(tag) == defined) << defined << " " << tag;
       set.Data.reset();

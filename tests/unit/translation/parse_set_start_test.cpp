@@ -35,20 +35,20 @@ TEST(StartParsingTest, AsksOncePerKeyAndRestartsFromTheMessageTerms) {
   ASSERT_EQ(client->Requests.size(), 1u);
   EXPECT_EQ(client->Requests[0], (FakeModelClient::Request{"X12", "ASC", "004010", "850", ""}));
   const std::vector<std::int32_t> top = set.Format->GetMessage("850_004010ASCX12").S.value();
-  EXPECT_EQ(set.Candidates, top);
+  EXPECT_EQ(set.Candidates(), top);
 
   // Narrow the list as a set in progress does, then open the same key again.
-  set.Candidates.erase(set.Candidates.begin(), set.Candidates.begin() + 3);
+  set.SetCandidates(std::vector<std::int32_t>(top.begin() + 3, top.end()));
   set.StartParsing(po);
   EXPECT_EQ(client->Requests.size(), 1u);
-  EXPECT_EQ(set.Candidates, top);
+  EXPECT_EQ(set.Candidates(), top);
 
   // Another key is another model; the first stays merged.
   set.StartParsing(Context("837", "005010X222A1", "HIPAA"));
   EXPECT_EQ(client->Requests.size(), 2u);
   set.StartParsing(po);
   EXPECT_EQ(client->Requests.size(), 2u);
-  EXPECT_EQ(set.Candidates, top);
+  EXPECT_EQ(set.Candidates(), top);
 
   // A new parse state asks again: nothing is shared between readers.
   ParseSet other = NewParseSet(client);
@@ -87,7 +87,7 @@ TEST(StartParsingTest, NoUsableModelRaisesTheNotFoundText) {
       auto client = std::make_shared<FakeModelClient>();
       client->Answers["850"] = c.answer;
       ParseSet set = NewParseSet(client);
-      set.Candidates = {1, 2};
+      set.SetCandidates({1, 2});
       try {
         set.StartParsing(Context("850", "004010", "ASC", named ? "M1" : ""));
         ADD_FAILURE() << "no failure";
@@ -96,7 +96,7 @@ TEST(StartParsingTest, NoUsableModelRaisesTheNotFoundText) {
       }
       EXPECT_TRUE(set.Format->Messages.empty());
       EXPECT_EQ(set.Format->OrdinalIndex, 44);
-      EXPECT_EQ(set.Candidates, (std::vector<std::int32_t>{1, 2}));
+      EXPECT_EQ(set.Candidates(), (std::vector<std::int32_t>{1, 2}));
     }
   }
 }
@@ -141,7 +141,7 @@ TEST(StartParsingTest, TheClientsFailuresPassUnchangedAndNothingIsRemembered) {
   // The next ST of the same key asks again and succeeds.
   set.StartParsing(Context("850", "004010", "ASC"));
   EXPECT_EQ(client->Requests.size(), 1u);
-  EXPECT_FALSE(set.Candidates.empty());
+  EXPECT_FALSE(set.Candidates().empty());
 }
 
 TEST(StartParsingTest, WithoutModelOrClientItFails) {
@@ -203,7 +203,7 @@ TEST(StartParsingTest, AMessageWithoutTermsFailsTheLoadButAnEmptyListIsKept) {
   client->Answers["850"] = R"({"Messages":{"m":{"S":[]}},"OrdinalIndex":100})";
   ParseSet empty = testing::NewParseSet(client);
   empty.StartParsing(Context("850", "004010", "ASC"));
-  EXPECT_TRUE(empty.Candidates.empty());
+  EXPECT_TRUE(empty.Candidates().empty());
 }
 
 // The failure text of StartParsing, or "" when it succeeds.
@@ -219,7 +219,7 @@ TEST(StartParsingTest, AModelWhoseLoopListsItselfIsRefusedEveryTime) {
       "Malformed model for message 830_004010ASCX12: loop LX lists itself as a member, directly or through a "
       "nested loop.";
   EXPECT_EQ(StartFailure(set, Context("830", "004010", "ASC")), refused);
-  EXPECT_TRUE(set.Candidates.empty());
+  EXPECT_TRUE(set.Candidates().empty());
   // The next set of the same key loads nothing and is refused again.
   EXPECT_EQ(StartFailure(set, Context("830", "004010", "ASC")), refused);
   EXPECT_EQ(client->Requests.size(), 1u);

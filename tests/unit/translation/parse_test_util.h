@@ -106,15 +106,15 @@ inline DriveOutcome Drive(std::string_view input, ParseSet& set) {
     try {
       const std::string_view tag = SegmentHelper::GetTag(*segment, separators, count);
       if (IsTag(tag, 's', 't')) {
-        if (!set.Candidates.empty()) set.AddError(count, 430);
+        if (!set.Candidates().empty()) set.AddError(count, 430);
         set.StartParsing(SegmentHelper::BuildContext(*segment, lastGs, &separators, count, ""));
       }
       atSt = false;
       const std::int32_t index = count++;
       const ParseResult result = set.Parse(index, *segment, tag, separators);
-      out.MaxCandidates = std::max(out.MaxCandidates, set.Candidates.size());
+      out.MaxCandidates = std::max(out.MaxCandidates, set.Candidates().size());
       if (!result.Matched) continue;
-      if (IsTag(tag, 's', 'e')) set.Candidates.clear();
+      if (IsTag(tag, 's', 'e')) set.ClearCandidates();
       if (IsTag(tag, 'g', 's')) lastGs = *segment;
       out.Matched.push_back({index, result.Ordinal});
     } catch (const ParserException& e) {
