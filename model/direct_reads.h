@@ -53,6 +53,16 @@ class DirectReads {
     c->At += 4;
     return true;
   }
+  // Takes the bytes when the rest starts with them exactly, white space
+  // included: the fixed parts of a record in the form model files are
+  // written in, read without looking at their keys one by one.
+  template <std::size_t N>
+  static bool Takes(Value c, const char (&bytes)[N]) noexcept {
+    constexpr std::size_t n = N - 1;
+    if (static_cast<std::size_t>(c->End - c->At) < n || std::memcmp(c->At, bytes, n) != 0) return false;
+    c->At += n;
+    return true;
+  }
   // A member the binding does not read is read through all the same, so
   // that the whole file is checked: texts and nulls; anything else gives way.
   static void Skip(Value c) {

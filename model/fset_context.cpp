@@ -260,6 +260,44 @@ void BindTerm(V<R> e, Term& t) {
   });
 }
 
+// A term as the model writer writes every one: all its members once, in
+// this order, with no white space. Read without looking at the keys; at
+// the first byte that differs it is read again from its start the general
+// way, which gives the same for this form.
+bool ReadPlainTerm(DirectReads::Value c, Term& t) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Id\":")) return false;
+  t.Id = D::Int(c);
+  if (!D::Takes(c, ",\"L\":")) return false;
+  t.L = D::Int(c);
+  if (!D::Takes(c, ",\"T\":")) return false;
+  t.T = static_cast<TermType>(D::Int(c));
+  if (!D::Takes(c, ",\"O\":")) return false;
+  t.O = D::Int(c);
+  if (!D::Takes(c, ",\"P\":")) return false;
+  t.P = D::Int(c);
+  if (!D::Takes(c, ",\"U\":")) return false;
+  t.U = D::Char(c);
+  if (!D::Takes(c, ",\"R\":")) return false;
+  D::Text(c, t.R);
+  if (!D::Takes(c, ",\"D\":")) return false;
+  D::Text(c, t.D);
+  if (!D::Takes(c, ",\"PId\":")) return false;
+  t.PId = D::Int(c);
+  return D::Takes(c, "}");
+}
+
+template <class R>
+void BindAnyTerm(V<R> e, Term& t) {
+  if constexpr (std::is_same_v<R, DirectReads>) {
+    const char* const start = e->At;
+    if (ReadPlainTerm(e, t)) return;
+    e->At = start;
+    t = Term{};
+  }
+  BindTerm<R>(e, t);
+}
+
 template <class R>
 void BindSubRule(V<R> e, SubRule& s) {
   R::Record(e, [&](std::string_view k, V<R> v) {
@@ -298,7 +336,7 @@ void BindMember(std::string_view k, V<R> v, FSet& model) {
   } else if (k == "Groups") {
     ReadIntMap<R>(v, model.Groups, BindGroup<R>);
   } else if (k == "Terms") {
-    ReadIntMap<R>(v, model.Terms, BindTerm<R>);
+    ReadIntMap<R>(v, model.Terms, BindAnyTerm<R>);
   } else if (k == "Messages") {
     R::Fields(
         v, [&](std::size_t count) { model.Messages.Reserve(model.Messages.size() + count); },

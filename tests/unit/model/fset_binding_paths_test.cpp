@@ -60,6 +60,18 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
       R"({"Messages":{"k":{"S":[1]},"k":{"S":null,"Type":"x"}},"Rules":[{"SubRules":[{"Elements":[]}]}]})",
       R"({"Format":"X12","Extra":null,"Terms":{"1":{"Extra":"x"}}})",
       R"({"Groups":{"1":{"S":[0,-1,2147483647]}}})",
+      // Terms in the written form, and ones that leave it part way.
+      R"({"Terms":{"1":{"Id":-7,"L":2,"T":5,"O":1,"P":-1,"U":"M","R":">1","D":null,"PId":0},)"
+      R"("2":{"Id":1,"L":2,"T":5,"O":2,"P":1,"U":"O","R":"1","D":"x","PId":1,"Id":9},)"
+      R"("3":{"Id":1,"L":2,"T":5,"O":3,"P":1,"U":"M","R":"1","D":"y","PId":4 },)"
+      R"("5":{"Id":1,"L":2,"T":6,"O":5,"P":1,"U":"é","D":"z","R":"1","PId":1},)"
+      R"("6":{"Id":1,"L":2,"T":6,"O":6,"P":1,"U":"M","R":null,"D":"w"},"7":{"Id":1},"8":{},)"
+      R"("1":{"Id":2,"L":3,"T":2,"O":1,"P":2,"U":"O","R":"2","D":"u","PId":3}}})",
+      R"({"Terms":{"4":{"Id":1,"L":2,"T":6,"O":4,"P":1,"U":"\u00e9","R":"1","D":"z","PId":1}}})",
+      R"({"Terms":{"9":{"Id":1,"L":2,"T":6,"O":9,"P":1,"U":"M","R":"1","D":"v","PId":1,"Extra":[]}}})",
+      R"({"Terms":{"1":{"Id":1,"L":2,"T":5,"O":1,"P":-1,"U":"MM","R":"1","D":null,"PId":0}}})",
+      R"({"Terms":{"1":{"Id":1,"L":2,"T":5,"O":1,"P":-1,"U":"M","R":"1","D":"a\"b","PId":0}}})",
+      R"({"Terms":{"1":{"Id":1,"L":2,"T":5,"O":1,"P":-1,"U":"M","R":"1","D":null,"PId":0.5}}})",
       // Given way to the checked read, which takes or refuses them.
       R"({"OrdinalIndex":2147483648})",
       R"({"OrdinalIndex":-2147483649})",
@@ -95,6 +107,8 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
   };
   for (const std::string& json : cases) ExpectAgree(json);
   EXPECT_NE(FSetContext::FSetDirect(cases[0]), nullptr);
+  for (const std::string& json : cases)
+    if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)")) EXPECT_NE(FSetContext::FSetDirect(json), nullptr);
   EXPECT_EQ(FSetContext::FSetDirect(R"({"OrdinalIndex":1.0})"), nullptr);
 }
 
