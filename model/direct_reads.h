@@ -41,6 +41,11 @@ class DirectReads {
     if (!IsNull(c)) out.emplace(String(c));
   }
   static std::string_view String(Value c);
+  // A text, or nothing for null.
+  static std::optional<std::string_view> TextOrNull(Value c) {
+    if (IsNull(c)) return std::nullopt;
+    return String(c);
+  }
   static char16_t Char(Value c) {
     char16_t unit = 0;
     if (!text::IsOneUtf16Unit(String(c), unit)) throw GiveWay{};

@@ -235,8 +235,18 @@ void BindMessage(V<R> e, Message& m) {
   });
 }
 
+// A term's text goes to the model's store.
 template <class R>
-void BindTerm(V<R> e, Term& t) {
+void ReadText(V<R> v, ModelText& out, TextStore& texts) {
+  if (const std::optional<std::string_view> text = R::TextOrNull(v)) out = texts.Keep(*text);
+}
+template <class R>
+void ReadText(V<R> v, std::optional<ModelText>& out, TextStore& texts) {
+  if (const std::optional<std::string_view> text = R::TextOrNull(v)) out = texts.Keep(*text);
+}
+
+template <class R>
+void BindTerm(V<R> e, Term& t, TextStore& texts) {
   R::Record(e, [&](std::string_view k, V<R> v) {
     if (k.size() == 1) {
       switch (k[0]) {
@@ -245,8 +255,8 @@ void BindTerm(V<R> e, Term& t) {
         case 'O': t.O = R::Int(v); return;
         case 'P': t.P = R::Int(v); return;
         case 'U': t.U = R::Char(v); return;
-        case 'R': R::Text(v, t.R); return;
-        case 'D': R::Text(v, t.D); return;
+        case 'R': ReadText<R>(v, t.R, texts); return;
+        case 'D': ReadText<R>(v, t.D, texts); return;
         default: break;
       }
     } else if (k == "Id") {
@@ -264,7 +274,7 @@ void BindTerm(V<R> e, Term& t) {
 // this order, with no white space. Read without looking at the keys; at
 // the first byte that differs it is read again from its start the general
 // way, which gives the same for this form.
-bool ReadPlainTerm(DirectReads::Value c, Term& t) {
+bool ReadPlainTerm(DirectReads::Value c, Term& t, TextStore& texts) {
   using D = DirectReads;
   if (!D::Takes(c, "{\"Id\":")) return false;
   t.Id = D::Int(c);
@@ -279,23 +289,23 @@ bool ReadPlainTerm(DirectReads::Value c, Term& t) {
   if (!D::Takes(c, ",\"U\":")) return false;
   t.U = D::Char(c);
   if (!D::Takes(c, ",\"R\":")) return false;
-  D::Text(c, t.R);
+  ReadText<D>(c, t.R, texts);
   if (!D::Takes(c, ",\"D\":")) return false;
-  D::Text(c, t.D);
+  ReadText<D>(c, t.D, texts);
   if (!D::Takes(c, ",\"PId\":")) return false;
   t.PId = D::Int(c);
   return D::Takes(c, "}");
 }
 
 template <class R>
-void BindAnyTerm(V<R> e, Term& t) {
+void BindAnyTerm(V<R> e, Term& t, TextStore& texts) {
   if constexpr (std::is_same_v<R, DirectReads>) {
     const char* const start = e->At;
-    if (ReadPlainTerm(e, t)) return;
+    if (ReadPlainTerm(e, t, texts)) return;
     e->At = start;
     t = Term{};
   }
-  BindTerm<R>(e, t);
+  BindTerm<R>(e, t, texts);
 }
 
 template <class R>
@@ -336,7 +346,7 @@ void BindMember(std::string_view k, V<R> v, FSet& model) {
   } else if (k == "Groups") {
     ReadIntMap<R>(v, model.Groups, BindGroup<R>);
   } else if (k == "Terms") {
-    ReadIntMap<R>(v, model.Terms, BindAnyTerm<R>);
+    ReadIntMap<R>(v, model.Terms, [&](V<R> term, Term& t) { BindAnyTerm<R>(term, t, model.Texts); });
   } else if (k == "Messages") {
     R::Fields(
         v, [&](std::size_t count) { model.Messages.Reserve(model.Messages.size() + count); },

@@ -69,6 +69,7 @@ void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
     into.Messages.TryAdd(std::string(key), std::move(first));
   }
 
+  into.Texts.Take(loaded->Texts);  // the moved terms' texts
   into.Terms.Reserve(into.Terms.size() + loaded->Terms.size());
   for (auto& entry : loaded->Terms) {
     Term& term = entry.Value;
