@@ -2,11 +2,33 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace x12 {
+namespace {
+
+// The number of ASCII digits that eight bytes start with.
+inline unsigned LeadingDigits(std::uint64_t bytes) noexcept {
+  const std::uint64_t a = bytes ^ 0x3030303030303030u;  // a digit's byte becomes 0 to 9
+  // Per byte, with no carry into the next: its top bit set unless it is 0 to 9.
+  const std::uint64_t stops = (a | ((a & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u)) & 0x8080808080808080u;
+  return stops == 0 ? 8u : static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
+}
+
+// The value of the first count (1 to 8) digits of eight bytes, in three multiplications.
+inline std::uint64_t DigitsValue(std::uint64_t bytes, unsigned count) noexcept {
+  bytes <<= 64 - 8 * count;  // the digits at the top, zero bytes (zero digits) before them
+  bytes = (bytes & 0x0F0F0F0F0F0F0F0Fu) * 2561 >> 8;
+  bytes = (bytes & 0x00FF00FF00FF00FFu) * 6553601 >> 16;
+  return (bytes & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32;
+}
+
+}  // namespace
 
 bool DirectReads::Readable(std::string_view json) noexcept {
   return json.size() <= simdjson::SIMDJSON_MAXSIZE_BYTES - simdjson::SIMDJSON_PADDING &&
@@ -20,13 +42,25 @@ std::int32_t DirectReads::Int(Value c) {
   const bool negative = first == '-';
   if (negative) ++p;
   if (p == end || *p < '0' || *p > '9') throw GiveWay{};
-  std::uint64_t v = static_cast<std::uint64_t>(*p++ - '0');
-  if (v != 0) {
-    // Eleven digits are past the 32-bit range already.
-    for (int digits = 1; p != end && *p >= '0' && *p <= '9'; ++p) {
-      if (++digits > 10) throw GiveWay{};
-      v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
+  std::uint64_t v = 0;
+  int digits = 0;
+  bool more = true;  // whether digits may follow those read
+  if (*p == '0') {
+    ++p;  // a digit after it is caught below
+    more = false;
+  } else if (end - p >= 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    const unsigned count = LeadingDigits(bytes);
+    v = DigitsValue(bytes, count);
+    p += count;
+    digits = static_cast<int>(count);
+    more = count == 8;
+  }
+  // Eleven digits are past the 32-bit range already.
+  for (; more && p != end && *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 10) throw GiveWay{};
+    v = v * 10 + static_cast<std::uint64_t>(*p - '0');
   }
   // A fraction, an exponent or a leading zero make it another number.
   if (p == end || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')) throw GiveWay{};

@@ -62,9 +62,20 @@ class DirectReads {
   // included: the fixed parts of a record in the form model files are
   // written in, read without looking at their keys one by one.
   template <std::size_t N>
-  static bool Takes(Value c, const char (&bytes)[N]) noexcept {
+  [[gnu::always_inline]] static bool Takes(Value c, const char (&bytes)[N]) noexcept {
     constexpr std::size_t n = N - 1;
-    if (static_cast<std::size_t>(c->End - c->At) < n || std::memcmp(c->At, bytes, n) != 0) return false;
+    static_assert(n >= 1 && n <= 8);
+    const auto left = static_cast<std::size_t>(c->End - c->At);
+    if (left >= 8) {
+      // One comparison of eight bytes, those past the literal masked off.
+      std::uint64_t have, want = 0;
+      std::memcpy(&have, c->At, 8);
+      std::memcpy(&want, bytes, n);
+      constexpr std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+      if ((have & mask) != want) return false;
+    } else if (left < n || std::memcmp(c->At, bytes, n) != 0) {
+      return false;
+    }
     c->At += n;
     return true;
   }

@@ -37,15 +37,33 @@ namespace {
 template <class R>
 using V = typename R::Value;
 
+// Parsers and buffers are kept per thread: every reader binds its models
+// anew, and warm ones save their allocations. One that grew past this is
+// dropped after use rather than kept for the thread's lifetime.
+constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
+
+// A list whose length the reader does not tell ahead is read into a
+// per-thread vector first, so that the model's own list is allocated once,
+// at its size, instead of growing by doubling.
 template <class R>
 void ReadInts(V<R> e, std::vector<std::int32_t>& out) {
-  R::Items(
-      e,
-      [&](std::size_t count) {
-        out.clear();
-        out.reserve(count);
-      },
-      [&](V<R> item) { out.push_back(R::Int(item)); });
+  if constexpr (R::kSizes) {
+    R::Items(
+        e,
+        [&](std::size_t count) {
+          out.clear();
+          out.reserve(count);
+        },
+        [&](V<R> item) { out.push_back(R::Int(item)); });
+  } else {
+    static thread_local std::vector<std::int32_t> read;
+    read.clear();
+    bool array = false;
+    R::Items(
+        e, [&](std::size_t) { array = true; }, [&](V<R> item) { read.push_back(R::Int(item)); });
+    if (array) out.assign(read.begin(), read.end());
+    if (read.capacity() * sizeof(read[0]) > kKeepCapacity) read = {};
+  }
 }
 
 // A set of texts: duplicates collapse, first occurrence keeps its place.
@@ -81,22 +99,18 @@ bool ParseKey(std::string_view s, std::int32_t& key) noexcept {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   if (i == s.size()) return false;
-  const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint32_t v = 0;
+  while (i + 1 < s.size() && s[i] == '0') ++i;  // leading zeros, the last digit kept
+  if (s.size() - i > 10) return false;          // eleven digits are out of range
+  std::uint64_t v = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    const auto d = static_cast<std::uint32_t>(s[i] - '0');
-    if (v > (limit - d) / 10) return false;
-    v = v * 10 + d;
+    const auto digit = static_cast<unsigned char>(s[i] - '0');
+    if (digit > 9) return false;
+    v = v * 10 + digit;
   }
-  key = negative ? static_cast<std::int32_t>(0u - v) : static_cast<std::int32_t>(v);
+  if (v > (negative ? 2147483648u : 2147483647u)) return false;
+  key = negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);
   return true;
 }
-
-// Parsers and buffers are kept per thread: every reader binds its models
-// anew, and warm ones save their allocations. One that grew past this is
-// dropped after use rather than kept for the thread's lifetime.
-constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
 
 // Entries of a map whose size a reader does not tell ahead, bound here
 // first, so that the map is sized once instead of growing (and moving) by

@@ -3,6 +3,7 @@
 // read, on the fixture models and on thousands of mutations of them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +111,35 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
   for (const std::string& json : cases)
     if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)")) EXPECT_NE(FSetContext::FSetDirect(json), nullptr);
   EXPECT_EQ(FSetContext::FSetDirect(R"({"OrdinalIndex":1.0})"), nullptr);
+}
+
+// Numbers of every length, read eight digits at a time where eight bytes
+// follow and one at a time near the end of the file.
+TEST(FSetBindingPathsTest, NumbersOfEveryLengthReadTheSameEitherWay) {
+  std::vector<std::string> numbers{"0", "-0", "7", "-2147483648", "2147483647", "1000000000", "-999999999"};
+  std::mt19937 random(5);
+  for (int length = 1; length <= 10; ++length)
+    for (int n = 0; n < 20; ++n) {
+      std::string digits(1, static_cast<char>('1' + random() % 9));
+      while (static_cast<int>(digits.size()) < length) digits += static_cast<char>('0' + random() % 10);
+      numbers.push_back(digits);
+      numbers.push_back("-" + digits);
+    }
+  for (const std::string& number : numbers) {
+    const long long expected = std::stoll(number);
+    const bool fits = expected >= INT32_MIN && expected <= INT32_MAX;
+    for (const std::string& json : {R"({"OrdinalIndex":)" + number + R"(,"Format":null})",
+                                    R"({"OrdinalIndex":)" + number + "}", R"({"OrdinalIndex":)" + number + " }"}) {
+      const auto direct = FSetContext::FSetDirect(json);
+      ASSERT_EQ(direct != nullptr, fits) << json;
+      if (direct) EXPECT_EQ(direct->OrdinalIndex, expected) << json;
+      ExpectAgree(json);
+    }
+  }
+  for (const char* refused : {"12345678901", "00", "01234567", "-012345678", "123456789012", "2147483648"})
+    for (const std::string& json : {std::string(R"({"OrdinalIndex":)") + refused + R"(,"Format":null})",
+                                    std::string(R"({"OrdinalIndex":)") + refused + "}"})
+      EXPECT_EQ(FSetContext::FSetDirect(json), nullptr) << json;
 }
 
 TEST(FSetBindingPathsTest, MutatedModelsBindAlikeOrGiveWay) {
