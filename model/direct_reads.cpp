@@ -41,29 +41,33 @@ std::int32_t DirectReads::Int(Value c) {
   const char* const end = c->End;
   const bool negative = first == '-';
   if (negative) ++p;
-  if (p == end || *p < '0' || *p > '9') throw GiveWay{};
   std::uint64_t v = 0;
-  int digits = 0;
-  bool more = true;  // whether digits may follow those read
-  if (*p == '0') {
-    ++p;  // a digit after it is caught below
-    more = false;
-  } else if (end - p >= 8) {
+  if (end - p >= 8) {
+    // Eight bytes at a time: nearly every number and the byte after it.
     std::uint64_t bytes;
     std::memcpy(&bytes, p, 8);
     const unsigned count = LeadingDigits(bytes);
+    if (count == 0 || (*p == '0' && count > 1)) throw GiveWay{};  // no digit, or a leading zero
     v = DigitsValue(bytes, count);
     p += count;
-    digits = static_cast<int>(count);
-    more = count == 8;
-  }
-  // Eleven digits are past the 32-bit range already.
-  for (; more && p != end && *p >= '0' && *p <= '9'; ++p) {
-    if (++digits > 10) throw GiveWay{};
-    v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (count == 8)
+      for (int more = 0; p != end && *p >= '0' && *p <= '9'; ++p) {
+        if (++more > 2) throw GiveWay{};  // eleven digits are past the 32-bit range already
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+      }
+  } else {
+    if (p == end || *p < '0' || *p > '9') throw GiveWay{};
+    if (*p == '0') {
+      ++p;  // a digit after it is caught below
+    } else {
+      for (int digits = 0; p != end && *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 10) throw GiveWay{};
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+      }
+    }
   }
   // A fraction, an exponent or a leading zero make it another number.
-  if (p == end || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')) throw GiveWay{};
+  if (p == end || *p == '.' || (*p | 0x20) == 'e' || (*p >= '0' && *p <= '9')) throw GiveWay{};
   if (v > (negative ? 2147483648u : 2147483647u)) throw GiveWay{};
   c->At = p;
   return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);

@@ -301,7 +301,14 @@ bool ReadPlainTerm(DirectReads::Value c, Term& t, TextStore& texts) {
   if (!D::Takes(c, ",\"P\":")) return false;
   t.P = D::Int(c);
   if (!D::Takes(c, ",\"U\":")) return false;
-  t.U = D::Char(c);
+  // A usage of one ASCII character, as every written one is, is that character.
+  if (c->End - c->At >= 3 && c->At[0] == '"' && c->At[2] == '"' && c->At[1] >= ' ' && c->At[1] <= '~' &&
+      c->At[1] != '"' && c->At[1] != '\\') {
+    t.U = static_cast<char16_t>(c->At[1]);
+    c->At += 3;
+  } else {
+    t.U = D::Char(c);
+  }
   if (!D::Takes(c, ",\"R\":")) return false;
   ReadText<D>(c, t.R, texts);
   if (!D::Takes(c, ",\"D\":")) return false;
