@@ -109,7 +109,9 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
   for (const std::string& json : cases) ExpectAgree(json);
   EXPECT_NE(FSetContext::FSetDirect(cases[0]), nullptr);
   for (const std::string& json : cases)
-    if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)")) EXPECT_NE(FSetContext::FSetDirect(json), nullptr);
+    if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)")) {
+      EXPECT_NE(FSetContext::FSetDirect(json), nullptr);
+    }
   EXPECT_EQ(FSetContext::FSetDirect(R"({"OrdinalIndex":1.0})"), nullptr);
 }
 
@@ -132,7 +134,9 @@ TEST(FSetBindingPathsTest, NumbersOfEveryLengthReadTheSameEitherWay) {
                                     R"({"OrdinalIndex":)" + number + "}", R"({"OrdinalIndex":)" + number + " }"}) {
       const auto direct = FSetContext::FSetDirect(json);
       ASSERT_EQ(direct != nullptr, fits) << json;
-      if (direct) EXPECT_EQ(direct->OrdinalIndex, expected) << json;
+      if (direct) {
+        EXPECT_EQ(direct->OrdinalIndex, expected) << json;
+      }
       ExpectAgree(json);
     }
   }
