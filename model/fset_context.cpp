@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -66,17 +67,29 @@ void ReadInts(V<R> e, std::vector<std::int32_t>& out) {
   }
 }
 
+// Whether a member's key is the given one, compared as bytes of a known length.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool KeyIs(std::string_view k, const char (&name)[N]) noexcept {
+  return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
+}
+
 // A set of texts: duplicates collapse, first occurrence keeps its place.
 // The texts stay where the reader put them until the file is bound, so the
-// set looks them up there: linearly among the first few, then hashed.
+// set looks them up there: linearly among the first few, then hashed. The
+// first few go into the list at once, at the end.
 template <class R>
 void ReadTextSet(V<R> e, std::vector<std::string>& out) {
   constexpr std::size_t kLinear = 16;
   std::string_view first[kLinear];
   std::size_t firstCount = 0;
+  bool array = false;
   std::unordered_set<std::string_view> seen;
   R::Items(
-      e, [&](std::size_t) { out.clear(); },
+      e,
+      [&](std::size_t) {
+        out.clear();
+        array = true;
+      },
       [&](V<R> item) {
         const std::string_view s = R::String(item);
         if (seen.empty()) {
@@ -84,13 +97,14 @@ void ReadTextSet(V<R> e, std::vector<std::string>& out) {
             if (first[i] == s) return;
           if (firstCount < kLinear) {
             first[firstCount++] = s;
-            out.emplace_back(s);
             return;
           }
           seen.insert(first, first + kLinear);
+          out.assign(first, first + kLinear);
         }
         if (seen.insert(s).second) out.emplace_back(s);
       });
+  if (array && seen.empty()) out.assign(first, first + firstCount);
 }
 
 // A decimal 32-bit key: optional sign, then ASCII digits only.
@@ -159,9 +173,9 @@ void ReadIntMap(V<R> e, Map& map, BindValue&& bind) {
 template <class R>
 void BindCode(V<R> e, Code& c) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "C")
+    if (KeyIs(k, "C"))
       R::Text(v, c.C);
-    else if (k == "P")
+    else if (KeyIs(k, "P"))
       R::Text(v, c.P);
     else
       R::Skip(v);
@@ -171,13 +185,13 @@ void BindCode(V<R> e, Code& c) {
 template <class R>
 void BindElement(V<R> e, Element& el) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, el.Tag);
-    else if (k == "Min")
+    else if (KeyIs(k, "Min"))
       el.Min = R::Int(v);
-    else if (k == "Max")
+    else if (KeyIs(k, "Max"))
       el.Max = R::Int(v);
-    else if (k == "T")
+    else if (KeyIs(k, "T"))
       R::Text(v, el.T);
     else
       R::Skip(v);
@@ -187,11 +201,11 @@ void BindElement(V<R> e, Element& el) {
 template <class R>
 void BindComposite(V<R> e, Composite& c) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, c.Tag);
-    else if (k == "Rules")
+    else if (KeyIs(k, "Rules"))
       ReadTextSet<R>(v, c.Rules);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, c.S);
     else
       R::Skip(v);
@@ -201,17 +215,17 @@ void BindComposite(V<R> e, Composite& c) {
 template <class R>
 void BindSegment(V<R> e, Segment& s) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, s.Tag);
-    else if (k == "FC")
+    else if (KeyIs(k, "FC"))
       s.FC = R::Int(v);
-    else if (k == "SC")
+    else if (KeyIs(k, "SC"))
       s.SC = R::Int(v);
-    else if (k == "Rules")
+    else if (KeyIs(k, "Rules"))
       ReadTextSet<R>(v, s.Rules);
-    else if (k == "SeqC")
+    else if (KeyIs(k, "SeqC"))
       R::Text(v, s.SeqC);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, s.S);
     else
       R::Skip(v);
@@ -221,9 +235,9 @@ void BindSegment(V<R> e, Segment& s) {
 template <class R>
 void BindGroup(V<R> e, Group& g) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, g.Tag);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, g.S);
     else
       R::Skip(v);
@@ -233,15 +247,15 @@ void BindGroup(V<R> e, Group& g) {
 template <class R>
 void BindMessage(V<R> e, Message& m) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Format")
+    if (KeyIs(k, "Format"))
       R::Text(v, m.Format);
-    else if (k == "Version")
+    else if (KeyIs(k, "Version"))
       R::Text(v, m.Version);
-    else if (k == "Model")
+    else if (KeyIs(k, "Model"))
       R::Text(v, m.Model);
-    else if (k == "Type")
+    else if (KeyIs(k, "Type"))
       R::Text(v, m.Type);
-    else if (k == "S") {
+    else if (KeyIs(k, "S")) {
       if (!R::IsNull(v)) ReadInts<R>(v, m.S.emplace());
     } else {
       R::Skip(v);
@@ -273,10 +287,10 @@ void BindTerm(V<R> e, Term& t, TextStore& texts) {
         case 'D': ReadText<R>(v, t.D, texts); return;
         default: break;
       }
-    } else if (k == "Id") {
+    } else if (KeyIs(k, "Id")) {
       t.Id = R::Int(v);
       return;
-    } else if (k == "PId") {
+    } else if (KeyIs(k, "PId")) {
       t.PId = R::Int(v);
       return;
     }
@@ -332,7 +346,7 @@ void BindAnyTerm(V<R> e, Term& t, TextStore& texts) {
 template <class R>
 void BindSubRule(V<R> e, SubRule& s) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Elements")
+    if (KeyIs(k, "Elements"))
       ReadInts<R>(v, s.Elements);
     else
       R::Skip(v);
@@ -342,9 +356,9 @@ void BindSubRule(V<R> e, SubRule& s) {
 template <class R>
 void BindRule(V<R> e, Rule& r) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Id")
+    if (KeyIs(k, "Id"))
       r.Id = R::Int(v);
-    else if (k == "SubRules")
+    else if (KeyIs(k, "SubRules"))
       R::Items(
           v, [&](std::size_t) { r.SubRules.clear(); },
           [&](V<R> item) { BindSubRule<R>(item, r.SubRules.emplace_back()); });
@@ -356,23 +370,23 @@ void BindRule(V<R> e, Rule& r) {
 // One member of the model file's root object.
 template <class R>
 void BindMember(std::string_view k, V<R> v, FSet& model) {
-  if (k == "Codes") {
+  if (KeyIs(k, "Codes")) {
     ReadIntMap<R>(v, model.Codes, BindCode<R>);
-  } else if (k == "Elements") {
+  } else if (KeyIs(k, "Elements")) {
     ReadIntMap<R>(v, model.Elements, BindElement<R>);
-  } else if (k == "Composites") {
+  } else if (KeyIs(k, "Composites")) {
     ReadIntMap<R>(v, model.Composites, BindComposite<R>);
-  } else if (k == "Segments") {
+  } else if (KeyIs(k, "Segments")) {
     ReadIntMap<R>(v, model.Segments, BindSegment<R>);
-  } else if (k == "Groups") {
+  } else if (KeyIs(k, "Groups")) {
     ReadIntMap<R>(v, model.Groups, BindGroup<R>);
-  } else if (k == "Terms") {
+  } else if (KeyIs(k, "Terms")) {
     ReadIntMap<R>(v, model.Terms, [&](V<R> term, Term& t) { BindAnyTerm<R>(term, t, model.Texts); });
-  } else if (k == "Messages") {
+  } else if (KeyIs(k, "Messages")) {
     R::Fields(
         v, [&](std::size_t count) { model.Messages.Reserve(model.Messages.size() + count); },
         [&](std::string_view key, V<R> m) { BindMessage<R>(m, model.Messages.Renew(std::string(key))); });
-  } else if (k == "Rules") {
+  } else if (KeyIs(k, "Rules")) {
     R::Items(
         v,
         [&](std::size_t count) {
@@ -380,7 +394,7 @@ void BindMember(std::string_view k, V<R> v, FSet& model) {
           model.Rules.reserve(count);
         },
         [&](V<R> item) { BindRule<R>(item, model.Rules.emplace_back()); });
-  } else if (k == "OrdinalIndex") {
+  } else if (KeyIs(k, "OrdinalIndex")) {
     model.OrdinalIndex = R::Int(v);
   } else {
     R::Skip(v);  // "Format" is never read; other members are skipped
