@@ -64,15 +64,17 @@ class DirectReads {
   template <std::size_t N>
   [[gnu::always_inline]] static bool Takes(Value c, const char (&bytes)[N]) noexcept {
     constexpr std::size_t n = N - 1;
-    static_assert(n >= 1 && n <= 8);
+    static_assert(n >= 1 && n <= 16);
     const auto left = static_cast<std::size_t>(c->End - c->At);
-    if (left >= 8) {
+    if constexpr (n > 8) {
+      // Two comparisons of eight bytes, overlapping in the middle.
+      if (left < n || Word(c->At) != Word(bytes) || Word(c->At + n - 8) != Word(bytes + n - 8)) return false;
+    } else if (left >= 8) {
       // One comparison of eight bytes, those past the literal masked off.
-      std::uint64_t have, want = 0;
-      std::memcpy(&have, c->At, 8);
+      std::uint64_t want = 0;
       std::memcpy(&want, bytes, n);
       constexpr std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-      if ((have & mask) != want) return false;
+      if ((Word(c->At) & mask) != want) return false;
     } else if (left < n || std::memcmp(c->At, bytes, n) != 0) {
       return false;
     }
@@ -122,6 +124,12 @@ class DirectReads {
   }
 
  private:
+  static std::uint64_t Word(const char* at) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+  }
+
   // Valid UTF-8, and no larger than the checked reader takes.
   static bool Readable(std::string_view json) noexcept;
 

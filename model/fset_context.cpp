@@ -298,10 +298,63 @@ void BindTerm(V<R> e, Term& t, TextStore& texts) {
   });
 }
 
-// A term as the model writer writes every one: all its members once, in
-// this order, with no white space. Read without looking at the keys; at
-// the first byte that differs it is read again from its start the general
-// way, which gives the same for this form.
+// Records as the model writer writes every one: all their members once, in
+// one order, with no white space, read without looking at the keys one by
+// one. At the first byte that differs the record is read again from its
+// start the general way, which gives the same for this form.
+template <class T, class Plain>
+bool TakesWritten(DirectReads::Value c, T& value, Plain&& plain) {
+  const char* const start = c->At;
+  if (plain(c, value)) return true;
+  c->At = start;
+  value = T{};
+  return false;
+}
+
+bool ReadPlainElement(DirectReads::Value c, Element& el) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Tag\":")) return false;
+  D::Text(c, el.Tag);
+  if (!D::Takes(c, ",\"Min\":")) return false;
+  el.Min = D::Int(c);
+  if (!D::Takes(c, ",\"Max\":")) return false;
+  el.Max = D::Int(c);
+  if (!D::Takes(c, ",\"T\":")) return false;
+  D::Text(c, el.T);
+  return D::Takes(c, "}");
+}
+
+bool ReadPlainSegment(DirectReads::Value c, Segment& s) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Tag\":")) return false;
+  D::Text(c, s.Tag);
+  if (!D::Takes(c, ",\"FC\":")) return false;
+  s.FC = D::Int(c);
+  if (!D::Takes(c, ",\"SC\":")) return false;
+  s.SC = D::Int(c);
+  if (!D::Takes(c, ",\"Rules\":")) return false;
+  ReadTextSet<D>(c, s.Rules);
+  if (!D::Takes(c, ",\"SeqC\":")) return false;
+  D::Text(c, s.SeqC);
+  if (!D::Takes(c, ",\"S\":")) return false;
+  ReadInts<D>(c, s.S);
+  return D::Takes(c, "}");
+}
+
+template <class R>
+void BindAnyElement(V<R> e, Element& el) {
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, el, ReadPlainElement)) return;
+  BindElement<R>(e, el);
+}
+
+template <class R>
+void BindAnySegment(V<R> e, Segment& s) {
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, s, ReadPlainSegment)) return;
+  BindSegment<R>(e, s);
+}
+
 bool ReadPlainTerm(DirectReads::Value c, Term& t, TextStore& texts) {
   using D = DirectReads;
   if (!D::Takes(c, "{\"Id\":")) return false;
@@ -334,12 +387,9 @@ bool ReadPlainTerm(DirectReads::Value c, Term& t, TextStore& texts) {
 
 template <class R>
 void BindAnyTerm(V<R> e, Term& t, TextStore& texts) {
-  if constexpr (std::is_same_v<R, DirectReads>) {
-    const char* const start = e->At;
-    if (ReadPlainTerm(e, t, texts)) return;
-    e->At = start;
-    t = Term{};
-  }
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, t, [&](DirectReads::Value c, Term& term) { return ReadPlainTerm(c, term, texts); }))
+      return;
   BindTerm<R>(e, t, texts);
 }
 
@@ -373,11 +423,11 @@ void BindMember(std::string_view k, V<R> v, FSet& model) {
   if (KeyIs(k, "Codes")) {
     ReadIntMap<R>(v, model.Codes, BindCode<R>);
   } else if (KeyIs(k, "Elements")) {
-    ReadIntMap<R>(v, model.Elements, BindElement<R>);
+    ReadIntMap<R>(v, model.Elements, BindAnyElement<R>);
   } else if (KeyIs(k, "Composites")) {
     ReadIntMap<R>(v, model.Composites, BindComposite<R>);
   } else if (KeyIs(k, "Segments")) {
-    ReadIntMap<R>(v, model.Segments, BindSegment<R>);
+    ReadIntMap<R>(v, model.Segments, BindAnySegment<R>);
   } else if (KeyIs(k, "Groups")) {
     ReadIntMap<R>(v, model.Groups, BindGroup<R>);
   } else if (KeyIs(k, "Terms")) {

@@ -68,6 +68,14 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
       R"("5":{"Id":1,"L":2,"T":6,"O":5,"P":1,"U":"é","D":"z","R":"1","PId":1},)"
       R"("6":{"Id":1,"L":2,"T":6,"O":6,"P":1,"U":"M","R":null,"D":"w"},"7":{"Id":1},"8":{},)"
       R"("1":{"Id":2,"L":3,"T":2,"O":1,"P":2,"U":"O","R":"2","D":"u","PId":3}}})",
+      R"({"Segments":{"1":{"Tag":"ST","FC":-5,"SC":0,"Rules":["P0102","P0102","C0304"],"SeqC":null,"S":[1,2]},)"
+      R"("2":{"Tag":"AA","FC":0,"SC":1,"Rules":null,"SeqC":"1,2","S":null},"3":{"Tag":"B","FC":0,"SC":0,)"
+      R"("Rules":[],"SeqC":null,"S":[],"Tag":"C"},"4":{"Tag":"D","FC":0},"5":{"SC":1,"Tag":"E"},)"
+      R"("6":{"Tag":"F","FC":1,"SC":2,"Rules":["a"],"SeqC":null,"S":[3] }},)"
+      R"("Elements":{"1":{"Tag":"I01","Min":0,"Max":9,"T":"X12_ID"},"2":{"Tag":"I02","Min":1,"Max":2,"T":null},)"
+      R"("3":{"Tag":"I03","Min":1,"Max":2,"T":"x","Min":5},"4":{"T":"y","Tag":"z"},"1":{"Tag":null,"Min":3,"Max":4,"T":"w"}}})",
+      R"({"Segments":{"1":{"Tag":"ST","FC":1,"SC":0,"Rules":[1],"SeqC":null,"S":[1,2]}}})",
+      R"({"Elements":{"1":{"Tag":"I01","Min":0,"Max":9.5,"T":"X12_ID"}}})",
       R"({"Terms":{"4":{"Id":1,"L":2,"T":6,"O":4,"P":1,"U":"\u00e9","R":"1","D":"z","PId":1}}})",
       R"({"Terms":{"9":{"Id":1,"L":2,"T":6,"O":9,"P":1,"U":"M","R":"1","D":"v","PId":1,"Extra":[]}}})",
       R"({"Terms":{"1":{"Id":1,"L":2,"T":5,"O":1,"P":-1,"U":"MM","R":"1","D":null,"PId":0}}})",
@@ -109,7 +117,7 @@ TEST(FSetBindingPathsTest, EdgesOfThePlainForm) {
   for (const std::string& json : cases) ExpectAgree(json);
   EXPECT_NE(FSetContext::FSetDirect(cases[0]), nullptr);
   for (const std::string& json : cases)
-    if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)")) {
+    if (json.starts_with(R"({"Terms":{"1":{"Id":-7,)") || json.starts_with(R"({"Segments":{"1":{"Tag":"ST","FC":-5,)")) {
       EXPECT_NE(FSetContext::FSetDirect(json), nullptr);
     }
   EXPECT_EQ(FSetContext::FSetDirect(R"({"OrdinalIndex":1.0})"), nullptr);
