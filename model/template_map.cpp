@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "model/failures.h"
@@ -61,22 +62,23 @@ std::string ReadAllBytes(const std::string& path) {
   if (::fstat(file.Get(), &info) != 0) ThrowReadFailure(errno, path);
   if (S_ISDIR(info.st_mode)) ThrowReadFailure(EISDIR, path);
 
-  // One more byte than the size so that the read that sees the end needs no growth.
-  std::size_t size = 4096;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) size = static_cast<std::size_t>(info.st_size) + 1;
-  std::string bytes(size, '\0');
-  std::size_t filled = 0;
+  // Read through a small buffer of the thread's and appended, so that the
+  // file's bytes are written once rather than into zero-filled memory first;
+  // one more byte than the size, so that the read that sees the end needs
+  // no growth.
+  constexpr std::size_t kChunk = 128 * 1024;
+  static thread_local const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  std::string bytes;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    const ssize_t got = ::read(file.Get(), chunk.get(), kChunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowReadFailure(errno, path);
     }
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    bytes.append(chunk.get(), static_cast<std::size_t>(got));
   }
-  bytes.resize(filled);
   return bytes;
 }
 
