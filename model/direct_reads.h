@@ -70,9 +70,10 @@ class DirectReads {
       // Two comparisons of eight bytes, overlapping in the middle.
       if (left < n || Word(c->At) != Word(bytes) || Word(c->At + n - 8) != Word(bytes + n - 8)) return false;
     } else if (left >= 8) {
-      // One comparison of eight bytes, those past the literal masked off.
+      // One comparison of eight bytes, those past the literal masked off;
+      // the literal's word is built by shifts, so that it folds to a constant.
       std::uint64_t want = 0;
-      std::memcpy(&want, bytes, n);
+      for (std::size_t i = 0; i < n; ++i) want |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
       constexpr std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
       if ((Word(c->At) & mask) != want) return false;
     } else if (left < n || std::memcmp(c->At, bytes, n) != 0) {
