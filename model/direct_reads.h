@@ -32,6 +32,8 @@ class DirectReads {
   using Value = Cursor*;
 
   [[noreturn]] static void Fail(const char*) { throw GiveWay{}; }
+  // The bytes still to read.
+  static std::size_t Left(Value c) noexcept { return static_cast<std::size_t>(c->End - c->At); }
 
   static std::int32_t Int(Value c);
   static void Text(Value c, std::string& out) {

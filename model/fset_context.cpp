@@ -147,9 +147,20 @@ class Staging {
 template <class R, class Map, class BindValue>
 void ReadIntMap(V<R> e, Map& map, BindValue&& bind) {
   using T = std::remove_reference_t<decltype(*map.Find(0))>;
-  if constexpr (R::kSizes) {
+  // The terms, the bulk of a model, go straight into their table, sized from
+  // the bytes left (a written term takes more than 64 of them; a table that
+  // does not fit grows), so that neither a staging copy nor a merge that
+  // puts entries before them moves them to memory of its own.
+  constexpr bool kTerms = std::is_same_v<Map, TermTable>;
+  if constexpr (R::kSizes || kTerms) {
     R::Fields(
-        e, [&](std::size_t count) { map.Reserve(map.size() + count); },
+        e,
+        [&](std::size_t count) {
+          if constexpr (R::kSizes)
+            map.Reserve(map.size() + count);
+          else
+            map.Reserve(map.size() + R::Left(e) / 64);
+        },
         [&](std::string_view name, V<R> value) {
           std::int32_t key;
           if (!ParseKey(name, key)) R::Fail("Expected a 32-bit integer key");
