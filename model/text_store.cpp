@@ -3,22 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/block_recycler.h"
+
 namespace x12 {
 namespace {
 
-// Blocks grow from small (the envelope model's texts are about 1.5 KB) to
-// a size that holds a large model's texts in a few of them.
-constexpr std::size_t kFirstBlock = 2 * 1024;
-constexpr std::size_t kLargestBlock = 64 * 1024;
+// Blocks of the size the thread's recycler keeps, so that a model's texts
+// are not written into fresh pages on every bind; a large model's texts
+// (about 90 KB for the 837) take a few.
+constexpr std::size_t kBlock = 64 * 1024;
 
 }  // namespace
 
 ModelText TextStore::Keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > left_) {
-    next_ = next_ == 0 ? kFirstBlock : std::min(next_ * 2, kLargestBlock);
-    const std::size_t size = std::max(next_, text.size());
-    blocks_.emplace_back(new char[size]);
+    const std::size_t size = std::max(kBlock, text.size());
+    blocks_.emplace_back(static_cast<char*>(BlockRecycler::Allocate(size)),
+                         [size](char* block) { BlockRecycler::Deallocate(block, size); });
     free_ = blocks_.back().get();
     left_ = size;
   }

@@ -30,13 +30,11 @@ class TextStore {
   TextStore(TextStore&& other) noexcept
       : blocks_(std::move(other.blocks_)),
         free_(std::exchange(other.free_, nullptr)),
-        left_(std::exchange(other.left_, 0)),
-        next_(other.next_) {}
+        left_(std::exchange(other.left_, 0)) {}
   TextStore& operator=(TextStore&& other) noexcept {
     blocks_ = std::move(other.blocks_);
     free_ = std::exchange(other.free_, nullptr);
     left_ = std::exchange(other.left_, 0);
-    next_ = other.next_;
     return *this;
   }
 
@@ -49,7 +47,6 @@ class TextStore {
   std::vector<std::shared_ptr<char[]>> blocks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
-  std::size_t next_ = 0;  // size of the next block
 };
 
 }  // namespace x12
