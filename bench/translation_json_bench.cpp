@@ -90,8 +90,8 @@ class ModelBuilder {
     t.Id = id;
     t.L = level;
     t.PId = parent;
-    t.R = repeat;
-    t.D = name;
+    t.R = model_->Texts.Keep(repeat);
+    t.D = model_->Texts.Keep(name);
     model_->Terms.Put(o, t);
   }
 

@@ -6,7 +6,7 @@ namespace {
 
 // Smaller blocks come and go through the allocator as usual.
 constexpr std::size_t kSmallest = 64 * 1024;
-constexpr std::size_t kSlots = 4;
+constexpr std::size_t kSlots = 8;
 constexpr std::size_t kKeepBytes = 16u * 1024 * 1024;  // at most, per thread
 // Each recycled block starts with its real size, so that a block handed out
 // for fewer bytes than it holds can be kept again, or freed on any thread.

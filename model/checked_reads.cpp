@@ -34,6 +34,13 @@ void CheckedReads::Text(Value e, std::optional<std::string>& out) {
   out.emplace(Checked(e.get_string()));
 }
 
+std::optional<std::string_view> CheckedReads::TextOrNull(Value e) {
+  const element_type t = e.type();
+  if (t == element_type::NULL_VALUE) return std::nullopt;
+  if (t != element_type::STRING) Fail("Expected a string or null");
+  return Checked(e.get_string());
+}
+
 std::string_view CheckedReads::String(Value e) {
   if (e.type() != element_type::STRING) Fail("Expected a string");
   return Checked(e.get_string());

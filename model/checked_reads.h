@@ -31,6 +31,7 @@ class CheckedReads {
   static void Text(Value e, std::string& out);
   static void Text(Value e, std::optional<std::string>& out);
   static std::string_view String(Value e);  // a string, not null
+  static std::optional<std::string_view> TextOrNull(Value e);  // a string, or nothing for null
   static char16_t Char(Value e);            // a string of one UTF-16 unit
   static bool IsNull(Value e) { return e.is_null(); }
   // Values of members the binding does not read: the DOM checked them.

@@ -32,6 +32,8 @@ class DirectReads {
   using Value = Cursor*;
 
   [[noreturn]] static void Fail(const char*) { throw GiveWay{}; }
+  // The bytes still to read.
+  static std::size_t Left(Value c) noexcept { return static_cast<std::size_t>(c->End - c->At); }
 
   static std::int32_t Int(Value c);
   static void Text(Value c, std::string& out) {
@@ -41,6 +43,11 @@ class DirectReads {
     if (!IsNull(c)) out.emplace(String(c));
   }
   static std::string_view String(Value c);
+  // A text, or nothing for null.
+  static std::optional<std::string_view> TextOrNull(Value c) {
+    if (IsNull(c)) return std::nullopt;
+    return String(c);
+  }
   static char16_t Char(Value c) {
     char16_t unit = 0;
     if (!text::IsOneUtf16Unit(String(c), unit)) throw GiveWay{};
@@ -51,6 +58,30 @@ class DirectReads {
     if (Next(c) != 'n') return false;
     if (c->End - c->At < 4 || std::memcmp(c->At, "null", 4) != 0) throw GiveWay{};
     c->At += 4;
+    return true;
+  }
+  // Takes the bytes when the rest starts with them exactly, white space
+  // included: the fixed parts of a record in the form model files are
+  // written in, read without looking at their keys one by one.
+  template <std::size_t N>
+  [[gnu::always_inline]] static bool Takes(Value c, const char (&bytes)[N]) noexcept {
+    constexpr std::size_t n = N - 1;
+    static_assert(n >= 1 && n <= 16);
+    const auto left = static_cast<std::size_t>(c->End - c->At);
+    if constexpr (n > 8) {
+      // Two comparisons of eight bytes, overlapping in the middle.
+      if (left < n || Word(c->At) != Word(bytes) || Word(c->At + n - 8) != Word(bytes + n - 8)) return false;
+    } else if (left >= 8) {
+      // One comparison of eight bytes, those past the literal masked off;
+      // the literal's word is built by shifts, so that it folds to a constant.
+      std::uint64_t want = 0;
+      for (std::size_t i = 0; i < n; ++i) want |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+      constexpr std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+      if ((Word(c->At) & mask) != want) return false;
+    } else if (left < n || std::memcmp(c->At, bytes, n) != 0) {
+      return false;
+    }
+    c->At += n;
     return true;
   }
   // A member the binding does not read is read through all the same, so
@@ -96,6 +127,12 @@ class DirectReads {
   }
 
  private:
+  static std::uint64_t Word(const char* at) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+  }
+
   // Valid UTF-8, and no larger than the checked reader takes.
   static bool Readable(std::string_view json) noexcept;
 

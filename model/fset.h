@@ -19,6 +19,7 @@
 #include "model/separators.h"
 #include "model/term.h"
 #include "model/term_table.h"
+#include "model/text_store.h"
 
 namespace x12 {
 
@@ -85,6 +86,7 @@ class FSet {
   OrderedMap<std::int32_t, Group> Groups;
   OrderedMap<std::string, Message> Messages;  // keyed by message key
   TermTable Terms;                            // keyed by ordinal
+  TextStore Texts;                            // the bytes of the terms' texts
   std::vector<Rule> Rules;
   std::int32_t OrdinalIndex = 0;  // raises the ordinals of a model merged after this one
   std::string Format;             // never read from a file; "X12" on the envelope model

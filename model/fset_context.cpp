@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -37,28 +38,58 @@ namespace {
 template <class R>
 using V = typename R::Value;
 
+// Parsers and buffers are kept per thread: every reader binds its models
+// anew, and warm ones save their allocations. One that grew past this is
+// dropped after use rather than kept for the thread's lifetime.
+constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
+
+// A list whose length the reader does not tell ahead is read into a
+// per-thread vector first, so that the model's own list is allocated once,
+// at its size, instead of growing by doubling.
 template <class R>
 void ReadInts(V<R> e, std::vector<std::int32_t>& out) {
-  R::Items(
-      e,
-      [&](std::size_t count) {
-        out.clear();
-        out.reserve(count);
-      },
-      [&](V<R> item) { out.push_back(R::Int(item)); });
+  if constexpr (R::kSizes) {
+    R::Items(
+        e,
+        [&](std::size_t count) {
+          out.clear();
+          out.reserve(count);
+        },
+        [&](V<R> item) { out.push_back(R::Int(item)); });
+  } else {
+    static thread_local std::vector<std::int32_t> read;
+    read.clear();
+    bool array = false;
+    R::Items(
+        e, [&](std::size_t) { array = true; }, [&](V<R> item) { read.push_back(R::Int(item)); });
+    if (array) out.assign(read.begin(), read.end());
+    if (read.capacity() * sizeof(read[0]) > kKeepCapacity) read = {};
+  }
+}
+
+// Whether a member's key is the given one, compared as bytes of a known length.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool KeyIs(std::string_view k, const char (&name)[N]) noexcept {
+  return k.size() == N - 1 && std::memcmp(k.data(), name, N - 1) == 0;
 }
 
 // A set of texts: duplicates collapse, first occurrence keeps its place.
 // The texts stay where the reader put them until the file is bound, so the
-// set looks them up there: linearly among the first few, then hashed.
+// set looks them up there: linearly among the first few, then hashed. The
+// first few go into the list at once, at the end.
 template <class R>
 void ReadTextSet(V<R> e, std::vector<std::string>& out) {
   constexpr std::size_t kLinear = 16;
   std::string_view first[kLinear];
   std::size_t firstCount = 0;
+  bool array = false;
   std::unordered_set<std::string_view> seen;
   R::Items(
-      e, [&](std::size_t) { out.clear(); },
+      e,
+      [&](std::size_t) {
+        out.clear();
+        array = true;
+      },
       [&](V<R> item) {
         const std::string_view s = R::String(item);
         if (seen.empty()) {
@@ -66,13 +97,14 @@ void ReadTextSet(V<R> e, std::vector<std::string>& out) {
             if (first[i] == s) return;
           if (firstCount < kLinear) {
             first[firstCount++] = s;
-            out.emplace_back(s);
             return;
           }
           seen.insert(first, first + kLinear);
+          out.assign(first, first + kLinear);
         }
         if (seen.insert(s).second) out.emplace_back(s);
       });
+  if (array && seen.empty()) out.assign(first, first + firstCount);
 }
 
 // A decimal 32-bit key: optional sign, then ASCII digits only.
@@ -81,22 +113,18 @@ bool ParseKey(std::string_view s, std::int32_t& key) noexcept {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   if (i == s.size()) return false;
-  const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint32_t v = 0;
+  while (i + 1 < s.size() && s[i] == '0') ++i;  // leading zeros, the last digit kept
+  if (s.size() - i > 10) return false;          // eleven digits are out of range
+  std::uint64_t v = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    const auto d = static_cast<std::uint32_t>(s[i] - '0');
-    if (v > (limit - d) / 10) return false;
-    v = v * 10 + d;
+    const auto digit = static_cast<unsigned char>(s[i] - '0');
+    if (digit > 9) return false;
+    v = v * 10 + digit;
   }
-  key = negative ? static_cast<std::int32_t>(0u - v) : static_cast<std::int32_t>(v);
+  if (v > (negative ? 2147483648u : 2147483647u)) return false;
+  key = negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);
   return true;
 }
-
-// Parsers and buffers are kept per thread: every reader binds its models
-// anew, and warm ones save their allocations. One that grew past this is
-// dropped after use rather than kept for the thread's lifetime.
-constexpr std::size_t kKeepCapacity = 16u * 1024 * 1024;
 
 // Entries of a map whose size a reader does not tell ahead, bound here
 // first, so that the map is sized once instead of growing (and moving) by
@@ -119,9 +147,20 @@ class Staging {
 template <class R, class Map, class BindValue>
 void ReadIntMap(V<R> e, Map& map, BindValue&& bind) {
   using T = std::remove_reference_t<decltype(*map.Find(0))>;
-  if constexpr (R::kSizes) {
+  // The terms, the bulk of a model, go straight into their table, sized from
+  // the bytes left (a written term takes more than 64 of them; a table that
+  // does not fit grows), so that neither a staging copy nor a merge that
+  // puts entries before them moves them to memory of its own.
+  constexpr bool kTerms = std::is_same_v<Map, TermTable>;
+  if constexpr (R::kSizes || kTerms) {
     R::Fields(
-        e, [&](std::size_t count) { map.Reserve(map.size() + count); },
+        e,
+        [&](std::size_t count) {
+          if constexpr (R::kSizes)
+            map.Reserve(map.size() + count);
+          else
+            map.Reserve(map.size() + R::Left(e) / 64);
+        },
         [&](std::string_view name, V<R> value) {
           std::int32_t key;
           if (!ParseKey(name, key)) R::Fail("Expected a 32-bit integer key");
@@ -145,9 +184,9 @@ void ReadIntMap(V<R> e, Map& map, BindValue&& bind) {
 template <class R>
 void BindCode(V<R> e, Code& c) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "C")
+    if (KeyIs(k, "C"))
       R::Text(v, c.C);
-    else if (k == "P")
+    else if (KeyIs(k, "P"))
       R::Text(v, c.P);
     else
       R::Skip(v);
@@ -157,13 +196,13 @@ void BindCode(V<R> e, Code& c) {
 template <class R>
 void BindElement(V<R> e, Element& el) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, el.Tag);
-    else if (k == "Min")
+    else if (KeyIs(k, "Min"))
       el.Min = R::Int(v);
-    else if (k == "Max")
+    else if (KeyIs(k, "Max"))
       el.Max = R::Int(v);
-    else if (k == "T")
+    else if (KeyIs(k, "T"))
       R::Text(v, el.T);
     else
       R::Skip(v);
@@ -173,11 +212,11 @@ void BindElement(V<R> e, Element& el) {
 template <class R>
 void BindComposite(V<R> e, Composite& c) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, c.Tag);
-    else if (k == "Rules")
+    else if (KeyIs(k, "Rules"))
       ReadTextSet<R>(v, c.Rules);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, c.S);
     else
       R::Skip(v);
@@ -187,17 +226,17 @@ void BindComposite(V<R> e, Composite& c) {
 template <class R>
 void BindSegment(V<R> e, Segment& s) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, s.Tag);
-    else if (k == "FC")
+    else if (KeyIs(k, "FC"))
       s.FC = R::Int(v);
-    else if (k == "SC")
+    else if (KeyIs(k, "SC"))
       s.SC = R::Int(v);
-    else if (k == "Rules")
+    else if (KeyIs(k, "Rules"))
       ReadTextSet<R>(v, s.Rules);
-    else if (k == "SeqC")
+    else if (KeyIs(k, "SeqC"))
       R::Text(v, s.SeqC);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, s.S);
     else
       R::Skip(v);
@@ -207,9 +246,9 @@ void BindSegment(V<R> e, Segment& s) {
 template <class R>
 void BindGroup(V<R> e, Group& g) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Tag")
+    if (KeyIs(k, "Tag"))
       R::Text(v, g.Tag);
-    else if (k == "S")
+    else if (KeyIs(k, "S"))
       ReadInts<R>(v, g.S);
     else
       R::Skip(v);
@@ -219,15 +258,15 @@ void BindGroup(V<R> e, Group& g) {
 template <class R>
 void BindMessage(V<R> e, Message& m) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Format")
+    if (KeyIs(k, "Format"))
       R::Text(v, m.Format);
-    else if (k == "Version")
+    else if (KeyIs(k, "Version"))
       R::Text(v, m.Version);
-    else if (k == "Model")
+    else if (KeyIs(k, "Model"))
       R::Text(v, m.Model);
-    else if (k == "Type")
+    else if (KeyIs(k, "Type"))
       R::Text(v, m.Type);
-    else if (k == "S") {
+    else if (KeyIs(k, "S")) {
       if (!R::IsNull(v)) ReadInts<R>(v, m.S.emplace());
     } else {
       R::Skip(v);
@@ -235,8 +274,18 @@ void BindMessage(V<R> e, Message& m) {
   });
 }
 
+// A term's text goes to the model's store.
 template <class R>
-void BindTerm(V<R> e, Term& t) {
+void ReadText(V<R> v, ModelText& out, TextStore& texts) {
+  if (const std::optional<std::string_view> text = R::TextOrNull(v)) out = texts.Keep(*text);
+}
+template <class R>
+void ReadText(V<R> v, std::optional<ModelText>& out, TextStore& texts) {
+  if (const std::optional<std::string_view> text = R::TextOrNull(v)) out = texts.Keep(*text);
+}
+
+template <class R>
+void BindTerm(V<R> e, Term& t, TextStore& texts) {
   R::Record(e, [&](std::string_view k, V<R> v) {
     if (k.size() == 1) {
       switch (k[0]) {
@@ -245,14 +294,14 @@ void BindTerm(V<R> e, Term& t) {
         case 'O': t.O = R::Int(v); return;
         case 'P': t.P = R::Int(v); return;
         case 'U': t.U = R::Char(v); return;
-        case 'R': R::Text(v, t.R); return;
-        case 'D': R::Text(v, t.D); return;
+        case 'R': ReadText<R>(v, t.R, texts); return;
+        case 'D': ReadText<R>(v, t.D, texts); return;
         default: break;
       }
-    } else if (k == "Id") {
+    } else if (KeyIs(k, "Id")) {
       t.Id = R::Int(v);
       return;
-    } else if (k == "PId") {
+    } else if (KeyIs(k, "PId")) {
       t.PId = R::Int(v);
       return;
     }
@@ -260,10 +309,105 @@ void BindTerm(V<R> e, Term& t) {
   });
 }
 
+// Records as the model writer writes every one: all their members once, in
+// one order, with no white space, read without looking at the keys one by
+// one. At the first byte that differs the record is read again from its
+// start the general way, which gives the same for this form.
+template <class T, class Plain>
+bool TakesWritten(DirectReads::Value c, T& value, Plain&& plain) {
+  const char* const start = c->At;
+  if (plain(c, value)) return true;
+  c->At = start;
+  value = T{};
+  return false;
+}
+
+bool ReadPlainElement(DirectReads::Value c, Element& el) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Tag\":")) return false;
+  D::Text(c, el.Tag);
+  if (!D::Takes(c, ",\"Min\":")) return false;
+  el.Min = D::Int(c);
+  if (!D::Takes(c, ",\"Max\":")) return false;
+  el.Max = D::Int(c);
+  if (!D::Takes(c, ",\"T\":")) return false;
+  D::Text(c, el.T);
+  return D::Takes(c, "}");
+}
+
+bool ReadPlainSegment(DirectReads::Value c, Segment& s) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Tag\":")) return false;
+  D::Text(c, s.Tag);
+  if (!D::Takes(c, ",\"FC\":")) return false;
+  s.FC = D::Int(c);
+  if (!D::Takes(c, ",\"SC\":")) return false;
+  s.SC = D::Int(c);
+  if (!D::Takes(c, ",\"Rules\":")) return false;
+  ReadTextSet<D>(c, s.Rules);
+  if (!D::Takes(c, ",\"SeqC\":")) return false;
+  D::Text(c, s.SeqC);
+  if (!D::Takes(c, ",\"S\":")) return false;
+  ReadInts<D>(c, s.S);
+  return D::Takes(c, "}");
+}
+
+template <class R>
+void BindAnyElement(V<R> e, Element& el) {
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, el, ReadPlainElement)) return;
+  BindElement<R>(e, el);
+}
+
+template <class R>
+void BindAnySegment(V<R> e, Segment& s) {
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, s, ReadPlainSegment)) return;
+  BindSegment<R>(e, s);
+}
+
+bool ReadPlainTerm(DirectReads::Value c, Term& t, TextStore& texts) {
+  using D = DirectReads;
+  if (!D::Takes(c, "{\"Id\":")) return false;
+  t.Id = D::Int(c);
+  if (!D::Takes(c, ",\"L\":")) return false;
+  t.L = D::Int(c);
+  if (!D::Takes(c, ",\"T\":")) return false;
+  t.T = static_cast<TermType>(D::Int(c));
+  if (!D::Takes(c, ",\"O\":")) return false;
+  t.O = D::Int(c);
+  if (!D::Takes(c, ",\"P\":")) return false;
+  t.P = D::Int(c);
+  if (!D::Takes(c, ",\"U\":")) return false;
+  // A usage of one ASCII character, as every written one is, is that character.
+  if (c->End - c->At >= 3 && c->At[0] == '"' && c->At[2] == '"' && c->At[1] >= ' ' && c->At[1] <= '~' &&
+      c->At[1] != '"' && c->At[1] != '\\') {
+    t.U = static_cast<char16_t>(c->At[1]);
+    c->At += 3;
+  } else {
+    t.U = D::Char(c);
+  }
+  if (!D::Takes(c, ",\"R\":")) return false;
+  ReadText<D>(c, t.R, texts);
+  if (!D::Takes(c, ",\"D\":")) return false;
+  ReadText<D>(c, t.D, texts);
+  if (!D::Takes(c, ",\"PId\":")) return false;
+  t.PId = D::Int(c);
+  return D::Takes(c, "}");
+}
+
+template <class R>
+void BindAnyTerm(V<R> e, Term& t, TextStore& texts) {
+  if constexpr (std::is_same_v<R, DirectReads>)
+    if (TakesWritten(e, t, [&](DirectReads::Value c, Term& term) { return ReadPlainTerm(c, term, texts); }))
+      return;
+  BindTerm<R>(e, t, texts);
+}
+
 template <class R>
 void BindSubRule(V<R> e, SubRule& s) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Elements")
+    if (KeyIs(k, "Elements"))
       ReadInts<R>(v, s.Elements);
     else
       R::Skip(v);
@@ -273,9 +417,9 @@ void BindSubRule(V<R> e, SubRule& s) {
 template <class R>
 void BindRule(V<R> e, Rule& r) {
   R::Record(e, [&](std::string_view k, V<R> v) {
-    if (k == "Id")
+    if (KeyIs(k, "Id"))
       r.Id = R::Int(v);
-    else if (k == "SubRules")
+    else if (KeyIs(k, "SubRules"))
       R::Items(
           v, [&](std::size_t) { r.SubRules.clear(); },
           [&](V<R> item) { BindSubRule<R>(item, r.SubRules.emplace_back()); });
@@ -287,23 +431,23 @@ void BindRule(V<R> e, Rule& r) {
 // One member of the model file's root object.
 template <class R>
 void BindMember(std::string_view k, V<R> v, FSet& model) {
-  if (k == "Codes") {
+  if (KeyIs(k, "Codes")) {
     ReadIntMap<R>(v, model.Codes, BindCode<R>);
-  } else if (k == "Elements") {
-    ReadIntMap<R>(v, model.Elements, BindElement<R>);
-  } else if (k == "Composites") {
+  } else if (KeyIs(k, "Elements")) {
+    ReadIntMap<R>(v, model.Elements, BindAnyElement<R>);
+  } else if (KeyIs(k, "Composites")) {
     ReadIntMap<R>(v, model.Composites, BindComposite<R>);
-  } else if (k == "Segments") {
-    ReadIntMap<R>(v, model.Segments, BindSegment<R>);
-  } else if (k == "Groups") {
+  } else if (KeyIs(k, "Segments")) {
+    ReadIntMap<R>(v, model.Segments, BindAnySegment<R>);
+  } else if (KeyIs(k, "Groups")) {
     ReadIntMap<R>(v, model.Groups, BindGroup<R>);
-  } else if (k == "Terms") {
-    ReadIntMap<R>(v, model.Terms, BindTerm<R>);
-  } else if (k == "Messages") {
+  } else if (KeyIs(k, "Terms")) {
+    ReadIntMap<R>(v, model.Terms, [&](V<R> term, Term& t) { BindAnyTerm<R>(term, t, model.Texts); });
+  } else if (KeyIs(k, "Messages")) {
     R::Fields(
         v, [&](std::size_t count) { model.Messages.Reserve(model.Messages.size() + count); },
         [&](std::string_view key, V<R> m) { BindMessage<R>(m, model.Messages.Renew(std::string(key))); });
-  } else if (k == "Rules") {
+  } else if (KeyIs(k, "Rules")) {
     R::Items(
         v,
         [&](std::size_t count) {
@@ -311,7 +455,7 @@ void BindMember(std::string_view k, V<R> v, FSet& model) {
           model.Rules.reserve(count);
         },
         [&](V<R> item) { BindRule<R>(item, model.Rules.emplace_back()); });
-  } else if (k == "OrdinalIndex") {
+  } else if (KeyIs(k, "OrdinalIndex")) {
     model.OrdinalIndex = R::Int(v);
   } else {
     R::Skip(v);  // "Format" is never read; other members are skipped

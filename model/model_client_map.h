@@ -23,6 +23,9 @@ class ModelClientMap final : public IModelClient {
   std::optional<std::string> GetFormat(const std::string& format, const std::string& agency,
                                        const std::string& version, const std::string& message,
                                        const std::string& model) override;
+  // What GetFormat gives, bound; a file of the map is bound where it was read.
+  std::unique_ptr<FSet> LoadFormat(const std::string& format, const std::string& agency, const std::string& version,
+                                   const std::string& message, const std::string& model) override;
 
   const TemplateResolver& Resolver() const noexcept { return resolver_; }
   const ModelClientApi* RemoteClient() const noexcept { return remote_.get(); }

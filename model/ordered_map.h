@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,6 +102,33 @@ class OrderedMap {
       return *existing;
     }
     return Append(std::move(key), V{});
+  }
+
+  // Adds every entry of from whose key this map lacks, after this map's own
+  // and in from's order, each value passed through adjust first: what
+  // TryAdd of each would give. When from is the larger (a message model
+  // merged into the envelope model), its entries stay where they are and
+  // this map's few go before them, instead of copying the many over.
+  // Leaves from empty.
+  template <class Adjust>
+  void AddMissing(OrderedMap&& from, Adjust&& adjust) {
+    if (from.size() <= size()) {
+      Reserve(size() + from.size());
+      for (Entry& entry : from.entries_) {
+        if (Contains(entry.Key)) continue;
+        adjust(entry.Value);
+        Append(std::move(entry.Key), std::move(entry.Value));
+      }
+    } else {
+      std::vector<Entry> entries = std::move(from.entries_);
+      std::erase_if(entries, [&](const Entry& entry) { return Contains(entry.Key); });
+      for (Entry& entry : entries) adjust(entry.Value);
+      entries.insert(entries.begin(), std::make_move_iterator(entries_.begin()),
+                     std::make_move_iterator(entries_.end()));
+      entries_ = std::move(entries);
+      Rehash(IndexSizeFor(entries_.size()));
+    }
+    from.Clear();
   }
 
   void Reserve(std::size_t capacity) {

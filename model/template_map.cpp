@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <stdexcept>
 
+#include "model/block_recycler.h"
 #include "model/failures.h"
 
 namespace x12 {
@@ -54,35 +56,50 @@ class FileHandle {
   int fd_;
 };
 
-std::string ReadAllBytes(const std::string& path) {
+FileBytes ReadAllBytes(const std::string& path) {
   FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) ThrowReadFailure(errno, path);
   struct stat info;
   if (::fstat(file.Get(), &info) != 0) ThrowReadFailure(errno, path);
   if (S_ISDIR(info.st_mode)) ThrowReadFailure(EISDIR, path);
 
-  // One more byte than the size so that the read that sees the end needs no growth.
-  std::size_t size = 4096;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) size = static_cast<std::size_t>(info.st_size) + 1;
-  std::string bytes(size, '\0');
-  std::size_t filled = 0;
+  // One more byte than the size, so that the read that sees the end needs no growth.
+  FileBytes bytes;
+  bytes.Reserve(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    if (bytes.Left() == 0) bytes.Reserve(2 * bytes.View().size());
+    const ssize_t got = ::read(file.Get(), bytes.End(), bytes.Left());
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowReadFailure(errno, path);
     }
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    bytes.Grew(static_cast<std::size_t>(got));
   }
-  bytes.resize(filled);
   return bytes;
 }
 
 }  // namespace
 
-std::string TemplateMap::GetFormat() const {
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+FileBytes::~FileBytes() { BlockRecycler::Deallocate(data_, capacity_); }
+
+void FileBytes::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  char* const data = static_cast<char*>(BlockRecycler::Allocate(capacity));
+  if (size_ != 0) std::memcpy(data, data_, size_);
+  BlockRecycler::Deallocate(data_, capacity_);
+  data_ = data;
+  capacity_ = capacity;
+}
+
+std::string TemplateMap::GetFormat() const { return std::string(ReadFormat().View()); }
+
+FileBytes TemplateMap::ReadFormat() const {
   if (!Name || Name->empty())
     throw ModelException("Model file name " + Name.value_or("") + " is missing.");
   if (!Location || Location->empty())

@@ -33,6 +33,8 @@ class TemplateResolver {
   // failures propagate. format is not used.
   std::optional<std::string> GetFormat(std::string_view format, std::string_view version, std::string_view message,
                                        std::string_view model) const;
+  // The entry itself; null when there is none or it is null.
+  const TemplateMap* Find(std::string_view version, std::string_view message, std::string_view model) const;
 };
 
 }  // namespace x12

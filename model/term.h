@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "model/model_text.h"
 
 namespace x12 {
 
@@ -18,6 +19,7 @@ enum class TermType : std::int32_t {
   All = 7,        // unordered group: Id is a key of Groups, members in any order
 };
 
+// Its texts are views of the model's TextStore (FSet::Texts).
 struct Term {
   std::int32_t Id = 0;                // id of the definition the term uses
   std::int32_t L = 0;                 // nesting level
@@ -25,8 +27,8 @@ struct Term {
   std::int32_t O = 0;                 // own ordinal, equal to its key in Terms
   std::int32_t P = 0;                 // position in its parent as the model gives it
   char16_t U = 0;                     // usage: 'M' mandatory, anything else optional
-  std::string R;                      // repeat, read by SegmentHelper::GetMax
-  std::optional<std::string> D;       // JSON name
+  ModelText R;                        // repeat, read by SegmentHelper::GetMax
+  std::optional<ModelText> D;         // JSON name
   std::int32_t PId = 0;               // parent ordinal, 0 for none
 };
 

@@ -25,6 +25,41 @@ Term& TermTable::Renew(std::int32_t key) {
   return Append(key, Term{});
 }
 
+void TermTable::AddMissing(TermTable&& from) {
+  if (from.size() <= size()) {
+    Reserve(size() + from.size());
+    for (Entry& entry : from.entries_) TryAdd(entry.Key, entry.Value);
+  } else {
+    auto entries = std::move(from.entries_);
+    std::erase_if(entries, [&](const Entry& entry) { return Contains(entry.Key); });
+    entries.insert(entries.begin(), entries_.begin(), entries_.end());
+    entries_ = std::move(entries);
+    Reindex();
+  }
+  from.Clear();
+}
+
+// The index of the entries as they stand, sized as Append would keep it.
+void TermTable::Reindex() {
+  direct_.clear();
+  sparse_.Clear();
+  const std::size_t limit = 2 * entries_.size() + 256;
+  std::size_t size = 0;
+  for (const Entry& entry : entries_) {
+    const auto k = static_cast<std::uint32_t>(entry.Key);
+    if (k < limit) size = std::max<std::size_t>(size, std::size_t{k} + 1);
+  }
+  direct_.assign(size, 0);
+  for (std::size_t n = 0; n < entries_.size(); ++n) {
+    const auto k = static_cast<std::uint32_t>(entries_[n].Key);
+    const auto slot = static_cast<std::uint32_t>(n + 1);
+    if (k < size)
+      direct_[k] = slot;
+    else
+      sparse_.Put(entries_[n].Key, slot);
+  }
+}
+
 void TermTable::Clear() noexcept {
   entries_.clear();
   direct_.clear();

@@ -49,6 +49,13 @@ class TermTable {
   // keeps its place.
   Term& Renew(std::int32_t key);
 
+  // Adds every entry of from whose key this table lacks, after this table's
+  // own and in from's order: what TryAdd of each would give. When from is
+  // the larger, its entries are taken as they are and this table's go
+  // before them, one move of bytes instead of an add per term. Leaves from
+  // empty.
+  void AddMissing(TermTable&& from);
+
   void Reserve(std::size_t count) { entries_.reserve(count); }
   void Clear() noexcept;
 
@@ -65,6 +72,7 @@ class TermTable {
   }
   Term& Append(std::int32_t key, Term&& term);
   void GrowDirect(std::size_t size);
+  void Reindex();
 
   std::vector<Entry, RecycledAllocator<Entry>> entries_;  // insertion order
   std::vector<std::uint32_t> direct_;         // key -> entry index + 1, 0 = none

@@ -29,12 +29,10 @@ void ParseSet::StartParsing(const MessageContext& context) {
   if (!_modelClient) throw ArgumentError("_modelClient");
   const std::string key = context.GetId();
   if (!Format->Messages.Contains(key)) {
-    const std::optional<std::string> bytes = AsyncHelper::RunSync([&] {
-      return _modelClient->GetFormat(context.Format, context.Agency, context.Version, context.MessageId,
-                                     context.Model);
+    std::unique_ptr<FSet> loaded = AsyncHelper::RunSync([&] {
+      return _modelClient->LoadFormat(context.Format, context.Agency, context.Version, context.MessageId,
+                                      context.Model);
     });
-    if (!bytes || bytes->empty()) throw InvalidDataError(NotFound(context));
-    std::unique_ptr<FSet> loaded = FSetContext::FSet(*bytes);
     if (!loaded || loaded->Messages.empty()) throw InvalidDataError(NotFound(context));
     MergeFormat(std::move(loaded), key);
   }

@@ -10,20 +10,6 @@
 #include "translation/parse_set.h"
 
 namespace x12 {
-namespace {
-
-// Adds every entry of from whose key into lacks; raise adjusts a value first.
-template <class Map, class Raise>
-void AddMissing(Map& into, Map& from, Raise&& raise) {
-  into.Reserve(into.size() + from.size());
-  for (auto& entry : from) {
-    if (into.Contains(entry.Key)) continue;
-    raise(entry.Value);
-    into.TryAdd(std::move(entry.Key), std::move(entry.Value));
-  }
-}
-
-}  // namespace
 
 void ParseSet::OffsetSeq(std::span<std::int32_t> ordinals, std::int32_t offset) noexcept {
   for (std::int32_t& ordinal : ordinals) ordinal = WrappingAdd(ordinal, offset);
@@ -56,11 +42,11 @@ void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
   const auto raiseChildren = [&](auto& value) {
     if (raise) OffsetSeq(value.S, offset);
   };
-  AddMissing(into.Codes, loaded->Codes, asIs);
-  AddMissing(into.Elements, loaded->Elements, asIs);
-  AddMissing(into.Composites, loaded->Composites, raiseChildren);
-  AddMissing(into.Segments, loaded->Segments, raiseChildren);
-  AddMissing(into.Groups, loaded->Groups, raiseChildren);
+  into.Codes.AddMissing(std::move(loaded->Codes), asIs);
+  into.Elements.AddMissing(std::move(loaded->Elements), asIs);
+  into.Composites.AddMissing(std::move(loaded->Composites), raiseChildren);
+  into.Segments.AddMissing(std::move(loaded->Segments), raiseChildren);
+  into.Groups.AddMissing(std::move(loaded->Groups), raiseChildren);
 
   // Every message goes under the requested key, so only the first one stays.
   if (!loaded->Messages.empty() && !into.Messages.Contains(key)) {
@@ -69,17 +55,14 @@ void ParseSet::MergeFormat(std::unique_ptr<FSet> loaded, std::string_view key) {
     into.Messages.TryAdd(std::string(key), std::move(first));
   }
 
-  into.Terms.Reserve(into.Terms.size() + loaded->Terms.size());
-  for (auto& entry : loaded->Terms) {
-    Term& term = entry.Value;
-    std::int32_t termKey = entry.Key;
-    if (raise) {
-      termKey = WrappingAdd(termKey, offset);
-      term.O = WrappingAdd(term.O, offset);
-      if (term.PId > 0) term.PId = WrappingAdd(term.PId, offset);
+  into.Texts.Take(loaded->Texts);  // the moved terms' texts
+  if (raise)
+    for (auto& entry : loaded->Terms.Entries()) {
+      entry.Key = WrappingAdd(entry.Key, offset);
+      entry.Value.O = WrappingAdd(entry.Value.O, offset);
+      if (entry.Value.PId > 0) entry.Value.PId = WrappingAdd(entry.Value.PId, offset);
     }
-    into.Terms.TryAdd(termKey, std::move(term));
-  }
+  into.Terms.AddMissing(std::move(loaded->Terms));  // reads the keys as they now are
 
   into.Rules.reserve(into.Rules.size() + rules.size());
   for (Rule& rule : rules) into.Rules.push_back(std::move(rule));

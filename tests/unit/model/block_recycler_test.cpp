@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/term_table.h"
+#include "model/text_store.h"
 
 namespace x12 {
 namespace {
@@ -47,9 +48,10 @@ TEST(BlockRecyclerTest, BlocksMayBeFreedOnAnotherThread) {
 TEST(BlockRecyclerTest, ATermTableOnARecycledBlockStartsEmpty) {
   for (int round = 0; round < 3; ++round) {
     TermTable table;
+    TextStore texts;
     table.Reserve(10000);
     EXPECT_TRUE(table.empty());
-    for (std::int32_t k = 0; k < 10000; ++k) table.Renew(k).D = "Name_" + std::to_string(k + round);
+    for (std::int32_t k = 0; k < 10000; ++k) table.Renew(k).D = texts.Keep("Name_" + std::to_string(k + round));
     ASSERT_EQ(table.size(), 10000u);
     EXPECT_EQ(*table.Find(9999)->D, "Name_" + std::to_string(9999 + round));
   }

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "loopback_http_server.h"
 #include "model/failures.h"
+#include "model/fset.h"
+#include "model/fset_context.h"
 #include "model/template_resolver_context.h"
 
 namespace x12 {
@@ -92,6 +98,51 @@ TEST_F(ModelClientMapTest, WithoutAKeyThereIsNoRemoteClient) {
   EXPECT_EQ(client.GetFormat("X12", "HIPAA", "null", "837", ""), std::nullopt);
   EXPECT_EQ(client.GetFormat("X12", "HIPAA", "absent", "837", ""), std::nullopt);
   EXPECT_THROW(client.GetFormat("X12", "HIPAA", "missing", "837", ""), ModelException);
+}
+
+// LoadFormat binds what GetFormat gives, whichever way it comes: files of
+// the map (read into recycled memory), the service, nothing, or a failure.
+TEST_F(ModelClientMapTest, LoadFormatBindsWhatGetFormatGives) {
+  const std::string remote = R"({"Messages":{"r":{"S":[2]}},"OrdinalIndex":7})";
+  std::string large = R"({"Messages":{"l":{"S":[1]}},"Format":")" + std::string(300000, 'x') + R"(","OrdinalIndex":9})";
+  std::ofstream(fs::path(dir_) / "local.json", std::ios::binary) << large;
+  std::ofstream(fs::path(dir_) / "bad.json", std::ios::binary) << R"({"OrdinalIndex":"x"})";
+  std::ofstream(fs::path(dir_) / "null.json", std::ios::binary) << "null";
+  LoopbackHttpServer server([&](const std::string&) { return Reply{200, remote}; });
+  TemplateResolver resolver = Map("key");
+  for (const char* name : {"bad", "null"})
+    resolver.Maps->insert_or_assign(std::string("837:") + name,
+                                    TemplateMap{1, std::string(name) + ".json", dir_});
+  ModelClientMap client(std::move(resolver), server.Url());
+  const auto dump = [](const std::function<std::unique_ptr<FSet>()>& load) -> std::string {
+    try {
+      const auto model = load();
+      return model ? std::to_string(model->OrdinalIndex) + " " + model->Messages.Entries().front().Key : "null";
+    } catch (const std::exception& e) {
+      return std::string("failed: ") + e.what();
+    }
+  };
+  for (const char* version : {"local", "empty", "null", "absent", "bad", "noname", "missing"}) {
+    const std::string loaded = dump([&] { return client.LoadFormat("X12", "HIPAA", version, "837", ""); });
+    const std::string viaBytes = dump([&]() -> std::unique_ptr<FSet> {
+      const auto bytes = client.GetFormat("X12", "HIPAA", version, "837", "");
+      return bytes && !bytes->empty() ? FSetContext::FSet(*bytes) : nullptr;
+    });
+    EXPECT_EQ(loaded, viaBytes) << version;
+  }
+  EXPECT_EQ(dump([&] { return client.LoadFormat("X12", "HIPAA", "local", "837", ""); }), "9 l");
+  EXPECT_EQ(dump([&] { return client.LoadFormat("X12", "HIPAA", "absent", "837", ""); }), "7 r");
+}
+
+// A file whose size the system does not tell (a pipe) is read whole all the same.
+TEST_F(ModelClientMapTest, AFileOfUnknownSizeIsReadWhole) {
+  const fs::path pipe = fs::path(dir_) / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string model = R"({"Format":")" + std::string(70000, 'p') + R"(","OrdinalIndex":3})";
+  std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << model; });
+  const FileBytes bytes = TemplateMap{1, "pipe.json", dir_}.ReadFormat();
+  writer.join();
+  EXPECT_EQ(bytes.View(), model);
 }
 
 TEST_F(ModelClientMapTest, AKeyGivesARemoteClientAtTheBuiltInAddress) {

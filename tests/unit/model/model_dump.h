@@ -5,16 +5,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/fset.h"
 
 namespace x12::testing {
 
-inline void PutDump(std::ostringstream& out, const std::string& s) { out << s.size() << ':' << s << ' '; }
-inline void PutDump(std::ostringstream& out, const std::optional<std::string>& s) {
+inline void PutDump(std::ostringstream& out, std::string_view s) { out << s.size() << ':' << s << ' '; }
+template <class Text>
+void PutDump(std::ostringstream& out, const std::optional<Text>& s) {
   if (s)
-    PutDump(out, *s);
+    PutDump(out, std::string_view(*s));
   else
     out << "null ";
 }

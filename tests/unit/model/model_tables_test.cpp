@@ -119,5 +119,62 @@ TEST(TermTableTest, AgreesWithStdMapForMixedKeys) {
   EXPECT_LE(terms.DirectCapacity(), 2 * terms.size() + 256);
 }
 
+// Adding the missing entries of another table, either way round in size:
+// the same entries, order and lookups as a TryAdd of each, the table's own
+// entries winning; hostile keys included, and the source left empty.
+TEST(ModelTablesTest, AddMissingIsATryAddOfEachEntry) {
+  std::mt19937 rng(11);
+  const auto keyOf = [&](int n) {
+    switch (rng() % 4) {
+      case 0: return static_cast<std::int32_t>(rng());  // anywhere, negative too
+      case 1: return static_cast<std::int32_t>(n);      // dense, colliding across tables
+      default: return static_cast<std::int32_t>(rng() % 5000);
+    }
+  };
+  for (const auto& [intoSize, fromSize] : {std::pair{40, 3500}, std::pair{3500, 40}, std::pair{0, 50}, std::pair{50, 0},
+                                           std::pair{300, 301}, std::pair{301, 300}}) {
+    TermTable into, from, expected;
+    OrderedMap<std::int32_t, std::string> intoMap, fromMap, expectedMap;
+    for (int n = 0; n < intoSize; ++n) {
+      const std::int32_t key = keyOf(n);
+      Term t;
+      t.Id = n;
+      into.TryAdd(key, t);
+      expected.TryAdd(key, t);
+      intoMap.TryAdd(key, "into" + std::to_string(n));
+      expectedMap.TryAdd(key, "into" + std::to_string(n));
+    }
+    for (int n = 0; n < fromSize; ++n) {
+      const std::int32_t key = keyOf(n);
+      Term t;
+      t.Id = -1 - n;
+      from.TryAdd(key, t);
+      fromMap.TryAdd(key, "from" + std::to_string(n));
+    }
+    for (const auto& e : from) expected.TryAdd(e.Key, e.Value);
+    for (const auto& e : fromMap) expectedMap.TryAdd(e.Key, e.Value + "!");
+    into.AddMissing(std::move(from));
+    intoMap.AddMissing(std::move(fromMap), [](std::string& value) { value += "!"; });
+
+    SCOPED_TRACE(std::to_string(intoSize) + " + " + std::to_string(fromSize));
+    EXPECT_TRUE(from.empty());
+    EXPECT_TRUE(fromMap.empty());
+    ASSERT_EQ(into.size(), expected.size());
+    ASSERT_EQ(intoMap.size(), expectedMap.size());
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+      const auto& e = expected.Entries()[n];
+      ASSERT_EQ(into.Entries()[n].Key, e.Key) << n;
+      ASSERT_EQ(into.Entries()[n].Value.Id, e.Value.Id) << n;
+      ASSERT_NE(into.Find(e.Key), nullptr);
+      EXPECT_EQ(into.Find(e.Key)->Id, e.Value.Id);
+      EXPECT_EQ(intoMap.Entries()[n].Key, expectedMap.Entries()[n].Key) << n;
+      EXPECT_EQ(*intoMap.Find(e.Key), *expectedMap.Find(e.Key)) << n;
+    }
+    EXPECT_LE(into.DirectCapacity(), 2 * into.size() + 256);
+    for (std::int32_t probe : {-5, 0, 1, 4999, 5000, std::numeric_limits<std::int32_t>::max()})
+      EXPECT_EQ(into.Contains(probe), expected.Contains(probe)) << probe;
+  }
+}
+
 }  // namespace
 }  // namespace x12

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,14 @@ inline std::int32_t OrdinalOf(const FSet& model, std::string_view name) {
   return 0;
 }
 
+// A copy of a text of a term made by a test, kept for the whole test program.
+inline ModelText KeepForTests(std::string_view text) {
+  static std::mutex lock;
+  static TextStore texts;
+  const std::lock_guard<std::mutex> hold(lock);
+  return texts.Keep(text);
+}
+
 // A term as a model file lists it.
 inline Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t level, std::int32_t parent,
                      std::string repeat, std::optional<std::string> name = std::nullopt) {
@@ -46,8 +55,8 @@ inline Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::
   t.Id = id;
   t.L = level;
   t.PId = parent;
-  t.R = std::move(repeat);
-  t.D = std::move(name);
+  t.R = KeepForTests(repeat);
+  if (name) t.D = KeepForTests(*name);
   return t;
 }
 

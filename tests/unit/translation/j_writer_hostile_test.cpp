@@ -171,7 +171,7 @@ TEST(JWriterHostile, UnorderedGroupsMetInOddOrdersStayWellFormed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto model = MergedModel("unordered.json");
-    model->Terms.Find(OrdinalByPath(*model, "Unordered_Details"))->R = c.repeat;
+    model->Terms.Find(OrdinalByPath(*model, "Unordered_Details"))->R = ModelText(std::string_view(c.repeat));  // a literal
     std::vector<Seg> segments = {kIsaSeg, kGsSeg, {"ST*840*0001", "ST_TransactionSetHeader"}};
     segments.insert(segments.end(), c.body.begin(), c.body.end());
     const std::string doc = Drive(*model, segments).document;

@@ -83,8 +83,8 @@ std::unique_ptr<FSet> Model(std::int32_t base) {
     t.Id = s.id;
     t.L = s.level;
     t.PId = s.parent > 0 ? o(s.parent) : 0;
-    t.R = s.repeat;
-    t.D = s.name;
+    t.R = ModelText(std::string_view(s.repeat));  // literals
+    t.D = ModelText(std::string_view(s.name));
     m->Terms.Put(t.O, t);
   }
   return m;

@@ -35,6 +35,7 @@ inline std::unique_ptr<FSet> MergedModel(const std::string& fixture) {
   for (const auto& e : loaded->Groups) merged->Groups.TryAdd(e.Key, e.Value);
   for (const auto& e : loaded->Messages) merged->Messages.TryAdd(e.Key, e.Value);
   for (const auto& e : loaded->Terms) merged->Terms.TryAdd(e.Key, e.Value);
+  merged->Texts.Take(loaded->Texts);
   return merged;
 }
 

@@ -142,7 +142,7 @@ inline DriveOutcome Drive(std::string_view input, ParseSet& set) {
 // envelope's segments, which have none.
 inline std::string NameOf(const FSet& model, std::int32_t ordinal) {
   const Term& term = model.GetTerm(ordinal);
-  if (term.D) return *term.D;
+  if (term.D) return std::string(*term.D);
   if (term.T == TermType::Segment) return model.GetSegment(term.Id).Tag;
   return "?";
 }
