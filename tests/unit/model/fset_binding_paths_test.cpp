@@ -29,7 +29,9 @@ std::string Checked(const std::string& json) {
 // The direct read either gives way or binds what the checked read binds.
 void ExpectAgree(const std::string& json) {
   const auto direct = FSetContext::FSetDirect(json);
-  if (direct) EXPECT_EQ(testing::DumpModel(*direct), Checked(json)) << json;
+  if (direct) {
+    EXPECT_EQ(testing::DumpModel(*direct), Checked(json)) << json;
+  }
 }
 
 std::vector<std::string> Models() {
