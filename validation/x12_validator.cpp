@@ -9,6 +9,7 @@
 #include "model/int32_text.h"
 #include "validation/rule_balancing.h"
 #include "validation/rule_context.h"
+#include "validation/short_piece_cursor.h"
 #include "validation/structure_validator.h"
 
 namespace x12 {
@@ -172,7 +173,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   }
   std::int32_t repetitions = 0;
   if (repetition_ && mayRepeat) {
-    PieceCursor pieces(value, *repetition_);
+    ShortPieceCursor pieces(value, *repetition_);
     std::string_view piece;
     while (pieces.Next(piece))
       ValidateSingleElement(piece, previous, facts, term, at, component, ++repetitions, model);
@@ -255,7 +256,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
   }
   std::int32_t repetitions = 0;
   if (repetition_ && scan_.Repeats()) {
-    PieceCursor occurrences(value, *repetition_);
+    ShortPieceCursor occurrences(value, *repetition_);
     std::string_view occurrence;
     while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
   } else if (repetition_) {
@@ -277,7 +278,7 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   if (options_->SnipLevel > 3 && !composite.Rules.empty())
     rules = &RulesOf(compositeRules_, facts.Composite != nullptr ? facts.Rules : nullptr, composite.Rules,
                      at.segmentOrdinal, at.position);
-  PieceCursor pieces(occurrence, *component_);
+  ShortPieceCursor pieces(occurrence, *component_);
   std::string_view piece;
   std::string_view previous;
   const std::int32_t children = static_cast<std::int32_t>(facts.Components.size());
