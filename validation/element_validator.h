@@ -60,9 +60,14 @@ struct ElementValidator {
       std::size_t signs = 0;
       while (signs < value.size() && value[signs] == '-') ++signs;
       length -= static_cast<std::int64_t>(signs);
-      if (rule == LengthRule::Decimal && options.DecimalMark < 0x80 &&
-          value.find(static_cast<char>(options.DecimalMark), signs) != std::string_view::npos)
-        --length;
+      if (rule == LengthRule::Decimal && options.DecimalMark < 0x80) {
+        const char mark = static_cast<char>(options.DecimalMark);
+        for (std::size_t i = signs; i < value.size(); ++i)
+          if (value[i] == mark) {
+            --length;
+            break;
+          }
+      }
     }
     return length < min ? codes::kElementTooShort : length > max ? codes::kElementTooLong : 0;
   }

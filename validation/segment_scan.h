@@ -38,11 +38,15 @@ class SegmentScan {
     count_ = 0;
     if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
         element.Size() == 1) {
+      // Read in place: the given offsets end with the segment's length too.
+      at_ = given->At;
       count_ = given->Count;
-      std::copy_n(given->At, count_, cuts_.get());
       repeats_ = repetition.has_value() && given->Repetition;
       ascii_ = given->Ascii;
-    } else if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
+      return;
+    }
+    at_ = cuts_.get();
+    if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
       CutBytes(element.View()[0], repetition ? repetition->View()[0] : element.View()[0], repetition.has_value(),
                limit);
     } else {
@@ -60,8 +64,8 @@ class SegmentScan {
   // Piece k (0 the tag) of the first Pieces(); empty beyond.
   std::string_view Piece(std::size_t k) const noexcept {
     if (k > count_) return {};
-    const std::size_t begin = k == 0 ? 0 : cuts_[k - 1] + separatorSize_;
-    return segment_.substr(begin, cuts_[k] - begin);
+    const std::size_t begin = k == 0 ? 0 : at_[k - 1] + separatorSize_;
+    return {segment_.data() + begin, at_[k] - begin};
   }
   // False when no piece before the last cut holds the repetition separator.
   bool Repeats() const noexcept { return repeats_; }
@@ -129,7 +133,9 @@ class SegmentScan {
 
   std::string_view segment_;
   std::size_t separatorSize_ = 1;
-  // Offsets of the separators cut, then the segment's length.
+  // Offsets of the separators cut, then the segment's length: at_ points
+  // at cuts_ or at the reader's cut.
+  const std::uint32_t* at_ = nullptr;
   std::unique_ptr<std::uint32_t[]> cuts_;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;

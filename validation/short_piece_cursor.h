@@ -16,7 +16,7 @@ class ShortPieceCursor {
       : text_(text), delimiter_(&delimiter), single_(delimiter.Size() == 1), byte_(delimiter.View()[0]) {}
 
   // The next piece, empty pieces included; false once every piece was handed out.
-  bool Next(std::string_view& piece) noexcept {
+  [[gnu::always_inline]] bool Next(std::string_view& piece) noexcept {
     if (done_) return false;
     std::size_t end = start_;
     if (single_) {

@@ -34,6 +34,16 @@ bool OverRepeat(const ElementTermFacts& facts, std::int32_t repetitions) noexcep
 
 bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
 
+// ISA, GS, ST, SE, GE or IEA; told from the tag's length and bytes, since
+// nearly every segment is none of them.
+bool IsEnvelopeTag(std::string_view tag) noexcept {
+  if (tag.size() == 2) {
+    const char first = tag[0], second = tag[1];
+    return (first == 'G' && (second == 'S' || second == 'E')) || (first == 'S' && (second == 'T' || second == 'E'));
+  }
+  return tag.size() == 3 && (tag == "ISA" || tag == "IEA");
+}
+
 }  // namespace
 
 X12Validator::X12Validator(const Separators& separators, std::shared_ptr<ValidateOptions> options)
@@ -63,7 +73,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordin
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
     const std::string_view tag = definition.Tag;
-    if (tag == "ISA" || tag == "GS" || tag == "ST" || tag == "SE" || tag == "GE" || tag == "IEA")
+    if (IsEnvelopeTag(tag))
       ValidateEnvelope(tag, segment, definition, messageKey, model);
     else
       ValidateOther(segment, term, definition, facts, model);
@@ -148,7 +158,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
 // arguments than a call passes cheaply.
 [[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(
     std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
-    const Place& at, std::int32_t component, std::int32_t repetition, const FSet& model) {
+    Place at, std::int32_t component, std::int32_t repetition, const FSet& model) {
   const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
   const auto record = [&](std::int32_t code) {
     if (code != codes::kSuccess)
@@ -164,7 +174,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
 
 [[gnu::always_inline]] inline void X12Validator::ValidateElement(
     std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
-    const Place& at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
+    Place at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
   if (value.empty()) {
     if (IsMandatory(term))
       AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
@@ -246,7 +256,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
 }
 
 void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,
-                                     const Place& at, const FSet& model) {
+                                     Place at, const FSet& model) {
   if (!component_) throw ArgumentError("ComponentDataElement");
   if (value.empty()) {
     if (IsMandatory(term))
@@ -270,7 +280,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
 }
 
 void X12Validator::ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts,
-                                           const Term& term, const Place& at, std::int32_t repetition,
+                                           const Term& term, Place at, std::int32_t repetition,
                                            const FSet& model) {
   // The facts hold the components once the composite was found.
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
@@ -311,7 +321,7 @@ RuleContext& X12Validator::RulesOf(std::optional<RuleContext>& context, const Sy
   return context.emplace(*parsed, segmentOrdinal, position, &names_);
 }
 
-void X12Validator::AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term,
+void X12Validator::AddElementError(Place at, const ElementTermFacts* facts, const Term* term,
                                    std::int32_t elementIndex, std::int32_t compositeIndex,
                                    std::int32_t repetitionIndex, std::int32_t code,
                                    std::optional<std::string_view> data, const FSet& model) {
