@@ -177,6 +177,10 @@ void StructureValidator::Examine(Frame& frame) {
   for (std::size_t child = 0; child < frame.Children.size(); ++child) {
     const std::int32_t ordinal = frame.Children[child];
     const Term& term = model_->GetTerm(ordinal);
+    // Most children are optional segments that are not next: nothing to do.
+    if (term.T == TermType::Segment && term.U != u'M' &&
+        (frame.Begin >= frame.End || ordinals_[frame.Begin] != ordinal))
+      continue;
     const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
     switch (term.T) {
       case TermType::Segment:
