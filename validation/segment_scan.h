@@ -27,8 +27,27 @@ class SegmentScan {
   // at all its separators (up to SegmentCut::kMaxCuts), scanned for the
   // repetition separator, when one was made; used when it holds no more
   // than limit separators, where this scan would look at every byte too.
-  void Cut(std::string_view segment, const Delimiter& element, const std::optional<Delimiter>& repetition,
-           std::size_t limit, const SegmentCut* given = nullptr) {
+  // Inline for the reader's cut, the usual case.
+  [[gnu::always_inline]] void Cut(std::string_view segment, const Delimiter& element,
+                                  const std::optional<Delimiter>& repetition, std::size_t limit,
+                                  const SegmentCut* given = nullptr) {
+    if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
+        element.Size() == 1) {
+      // Read in place: the given offsets end with the segment's length too.
+      segment_ = segment;
+      separatorSize_ = 1;
+      at_ = given->At;
+      count_ = given->Count;
+      repeats_ = repetition.has_value() && given->Repetition;
+      ascii_ = given->Ascii;
+      return;
+    }
+    CutOwn(segment, element, repetition, limit);
+  }
+
+ private:
+  [[gnu::noinline]] void CutOwn(std::string_view segment, const Delimiter& element,
+                                const std::optional<Delimiter>& repetition, std::size_t limit) {
     segment_ = segment;
     separatorSize_ = element.Size();
     if (capacity_ < limit + 1) {
@@ -36,15 +55,6 @@ class SegmentScan {
       cuts_ = std::make_unique<std::uint32_t[]>(capacity_);
     }
     count_ = 0;
-    if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
-        element.Size() == 1) {
-      // Read in place: the given offsets end with the segment's length too.
-      at_ = given->At;
-      count_ = given->Count;
-      repeats_ = repetition.has_value() && given->Repetition;
-      ascii_ = given->Ascii;
-      return;
-    }
     at_ = cuts_.get();
     if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
       CutBytes(element.View()[0], repetition ? repetition->View()[0] : element.View()[0], repetition.has_value(),
@@ -59,6 +69,7 @@ class SegmentScan {
     cuts_[count_] = static_cast<std::uint32_t>(segment.size());
   }
 
+ public:
   // The number of pieces: the separators cut, plus one.
   std::size_t Pieces() const noexcept { return count_ + 1; }
   // Piece k (0 the tag) of the first Pieces(); empty beyond.

@@ -51,7 +51,8 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       element_(separators.DataElement),
       component_(DelimiterOf(separators.ComponentDataElement)),
       repetition_(DelimiterOf(separators.RepetitionDataElement)),
-      options_(options ? std::move(options) : std::make_shared<ValidateOptions>()) {}
+      options_(options ? std::move(options) : std::make_shared<ValidateOptions>()),
+      cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())) {}
 
 std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separators,
                                                         std::shared_ptr<ValidateOptions> options) {
@@ -66,9 +67,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordin
   segment = TrimLineBreaks(segment);
   // The reader's cut serves where it was made of this very text and knows
   // what the scan would find of the repetition separator.
-  const bool usable = cut != nullptr && cut->Scanned && segment.size() == size &&
-                      (!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View()));
-  given_ = usable ? cut : nullptr;
+  given_ = cutsServe_ && cut != nullptr && cut->Scanned && segment.size() == size ? cut : nullptr;
   if (!segment.empty()) {
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
@@ -119,7 +118,7 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
                                  const SegmentTermFacts* facts, const FSet& model) {
   // The trigger of the loop that bounds a count recurs: the instance before
   // it is complete.
-  if (!options_->SkipSeqCount) {
+  if (!options_->SkipSeqCount && !seqs_.empty()) {
     if (const auto it = seqs_.find(term.O); it != seqs_.end()) {
       it->second.Validate(result_, model);
       seqs_.erase(it);

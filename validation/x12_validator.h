@@ -92,6 +92,9 @@ class X12Validator : public ISegmentValidator {
   std::optional<Delimiter> component_;
   std::optional<Delimiter> repetition_;
   std::shared_ptr<ValidateOptions> options_;
+  // Whether the reader's cut can serve: it tells of the repetition
+  // separator only where that is one byte other than the data element's.
+  bool cutsServe_;
   HlContextList hls_;
   // Keyed by the trigger ordinal of the loop that bounds each count.
   std::unordered_map<std::int32_t, SeqContext> seqs_;
