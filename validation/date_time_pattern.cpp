@@ -141,12 +141,21 @@ class Reader {
   Fields f_;
 };
 
-}  // namespace
+// The usual patterns are runs of digits only: a value of the pattern's
+// size in ASCII digits, read in place without walking the pattern.
+bool AllDigits(std::string_view value) noexcept {
+  for (const char d : value)
+    if (d < '0' || d > '9') return false;
+  return true;
+}
 
-bool DateTimePattern::IsDate(std::string_view value, std::string_view pattern) noexcept {
-  Reader reader(value, pattern, Kind::Date);
-  if (!reader.Read()) return false;
-  Fields f = reader.Result();
+int Number(std::string_view digits, std::size_t at, std::size_t width) noexcept {
+  int n = 0;
+  for (std::size_t i = at; i < at + width; ++i) n = n * 10 + (digits[i] - '0');
+  return n;
+}
+
+bool IsValidDate(Fields f) noexcept {
   if (f.year == -1) return false;  // the day's validity depends on the year
   if (f.twoDigitYear) f.year += f.year < 50 ? 2000 : 1900;
   if (f.year < 1) return false;
@@ -156,11 +165,40 @@ bool DateTimePattern::IsDate(std::string_view value, std::string_view pattern) n
   return day >= 1 && day <= DaysInMonth(f.year, month);
 }
 
+bool IsValidTime(const Fields& f) noexcept { return f.hour <= 23 && f.minute <= 59 && f.second <= 59; }
+
+}  // namespace
+
+bool DateTimePattern::IsDigitDate(std::string_view value, std::size_t yearDigits) noexcept {
+  if (value.size() != yearDigits + 4 || !AllDigits(value)) return false;
+  Fields f;
+  f.year = Number(value, 0, yearDigits);
+  f.twoDigitYear = yearDigits == 2;
+  f.month = Number(value, yearDigits, 2);
+  f.day = Number(value, yearDigits + 2, 2);
+  return IsValidDate(f);
+}
+
+bool DateTimePattern::IsDigitTime(std::string_view value, std::size_t digits) noexcept {
+  if (value.size() != digits || !AllDigits(value)) return false;
+  Fields f;
+  f.hour = Number(value, 0, 2);
+  f.minute = Number(value, 2, 2);
+  if (digits >= 6) f.second = Number(value, 4, 2);
+  return IsValidTime(f);
+}
+
+bool DateTimePattern::IsDate(std::string_view value, std::string_view pattern) noexcept {
+  if (pattern == "yyyyMMdd" || pattern == "yyMMdd") return IsDigitDate(value, pattern.size() - 4);
+  Reader reader(value, pattern, Kind::Date);
+  return reader.Read() && IsValidDate(reader.Result());
+}
+
 bool DateTimePattern::IsTime(std::string_view value, std::string_view pattern) noexcept {
+  if (pattern == "hhmm" || pattern == "hhmmss" || pattern == "hhmmssf" || pattern == "hhmmssff")
+    return IsDigitTime(value, pattern.size());
   Reader reader(value, pattern, Kind::Time);
-  if (!reader.Read()) return false;
-  const Fields& f = reader.Result();
-  return f.hour <= 23 && f.minute <= 59 && f.second <= 59;
+  return reader.Read() && IsValidTime(reader.Result());
 }
 
 }  // namespace x12

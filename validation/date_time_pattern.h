@@ -11,6 +11,7 @@
 // trailing backslash, or a date pattern without a year is malformed.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace x12 {
@@ -18,6 +19,11 @@ namespace x12 {
 struct DateTimePattern {
   static bool IsDate(std::string_view value, std::string_view pattern) noexcept;
   static bool IsTime(std::string_view value, std::string_view pattern) noexcept;
+  // The usual patterns, without reading them: IsDate's answer for
+  // "yyyyMMdd" (yearDigits 4) or "yyMMdd" (2), IsTime's for "hhmm",
+  // "hhmmss", "hhmmssf" or "hhmmssff" (of that many digits).
+  static bool IsDigitDate(std::string_view value, std::size_t yearDigits) noexcept;
+  static bool IsDigitTime(std::string_view value, std::size_t digits) noexcept;
 };
 
 }  // namespace x12

@@ -81,27 +81,21 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
 }
 
 std::int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOptions& options) noexcept {
-  std::string_view pattern;
-  switch (Units(value)) {
-    case 6: pattern = "yyMMdd"; break;
-    case 8: pattern = "yyyyMMdd"; break;
-    default: return codes::kDateLength;
-  }
-  if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
-  return DateTimePattern::IsDate(value, pattern) ? 0 : codes::kInvalidDate;
+  const std::size_t units = Units(value);
+  if (units != 6 && units != 8) return codes::kDateLength;
+  const bool valid = options.DateFormat && !options.DateFormat->empty()
+                         ? DateTimePattern::IsDate(value, *options.DateFormat)
+                         : DateTimePattern::IsDigitDate(value, units - 4);  // yyMMdd or yyyyMMdd
+  return valid ? 0 : codes::kInvalidDate;
 }
 
 std::int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) noexcept {
-  std::string_view pattern;
-  switch (Units(value)) {
-    case 4: pattern = "hhmm"; break;
-    case 6: pattern = "hhmmss"; break;
-    case 7: pattern = "hhmmssf"; break;
-    case 8: pattern = "hhmmssff"; break;
-    default: return codes::kTimeLength;
-  }
-  if (options.TimeFormat && !options.TimeFormat->empty()) pattern = *options.TimeFormat;
-  return DateTimePattern::IsTime(value, pattern) ? 0 : codes::kInvalidTime;
+  const std::size_t units = Units(value);
+  if (units != 4 && units != 6 && units != 7 && units != 8) return codes::kTimeLength;
+  const bool valid = options.TimeFormat && !options.TimeFormat->empty()
+                         ? DateTimePattern::IsTime(value, *options.TimeFormat)
+                         : DateTimePattern::IsDigitTime(value, units);  // hhmm, hhmmss, hhmmssf or hhmmssff
+  return valid ? 0 : codes::kInvalidTime;
 }
 
 std::int32_t ElementValidator::ValidateDtp(std::string_view value, std::string_view qualifier,
@@ -116,7 +110,7 @@ std::int32_t ElementValidator::ValidateDtp(std::string_view value, std::string_v
     if (end == std::string_view::npos) end = value.size();
     if (pieces == 1 && single) return codes::kSingleDateExpected;
     const std::string_view piece = text::TrimWhiteSpace(value.substr(start, end - start));
-    if (piece.empty() || !DateTimePattern::IsDate(piece, "yyyyMMdd")) return codes::kInvalidDate;
+    if (piece.empty() || !DateTimePattern::IsDigitDate(piece, 4)) return codes::kInvalidDate;
     ++pieces;
     start = end + 1;
   }

@@ -53,8 +53,22 @@ struct ElementValidator {
   static std::int32_t ValidateLength(std::string_view value, LengthRule rule, std::int32_t min, std::int32_t max,
                                      const ValidateOptions& options, bool ascii = false) noexcept {
     if (min == 0 && max == 0) return 0;
-    if (rule != LengthRule::Characters || !ascii) return CountedLength(value, rule, min, max, options);
-    const auto length = static_cast<std::int64_t>(value.size());
+    if (!ascii) return CountedLength(value, rule, min, max, options);
+    auto length = static_cast<std::int64_t>(value.size());
+    if (rule != LengthRule::Characters) {
+      // Leading signs do not count, nor, in a decimal, the first mark after them.
+      std::size_t signs = 0;
+      while (signs < value.size() && value[signs] == '-') ++signs;
+      length -= static_cast<std::int64_t>(signs);
+      if (rule == LengthRule::Decimal && options.DecimalMark < 0x80) {
+        const char mark = static_cast<char>(options.DecimalMark);
+        for (std::size_t i = signs; i < value.size(); ++i)
+          if (value[i] == mark) {
+            --length;
+            break;
+          }
+      }
+    }
     return length < min ? codes::kElementTooShort : length > max ? codes::kElementTooLong : 0;
   }
 

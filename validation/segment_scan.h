@@ -27,8 +27,27 @@ class SegmentScan {
   // at all its separators (up to SegmentCut::kMaxCuts), scanned for the
   // repetition separator, when one was made; used when it holds no more
   // than limit separators, where this scan would look at every byte too.
-  void Cut(std::string_view segment, const Delimiter& element, const std::optional<Delimiter>& repetition,
-           std::size_t limit, const SegmentCut* given = nullptr) {
+  // Inline for the reader's cut, the usual case.
+  [[gnu::always_inline]] void Cut(std::string_view segment, const Delimiter& element,
+                                  const std::optional<Delimiter>& repetition, std::size_t limit,
+                                  const SegmentCut* given = nullptr) {
+    if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
+        element.Size() == 1) {
+      // Read in place: the given offsets end with the segment's length too.
+      segment_ = segment;
+      separatorSize_ = 1;
+      at_ = given->At;
+      count_ = given->Count;
+      repeats_ = repetition.has_value() && given->Repetition;
+      ascii_ = given->Ascii;
+      return;
+    }
+    CutOwn(segment, element, repetition, limit);
+  }
+
+ private:
+  [[gnu::noinline]] void CutOwn(std::string_view segment, const Delimiter& element,
+                                const std::optional<Delimiter>& repetition, std::size_t limit) {
     segment_ = segment;
     separatorSize_ = element.Size();
     if (capacity_ < limit + 1) {
@@ -36,13 +55,8 @@ class SegmentScan {
       cuts_ = std::make_unique<std::uint32_t[]>(capacity_);
     }
     count_ = 0;
-    if (given != nullptr && given->Scanned && given->Count <= limit && given->Count < SegmentCut::kMaxCuts &&
-        element.Size() == 1) {
-      count_ = given->Count;
-      std::copy_n(given->At, count_, cuts_.get());
-      repeats_ = repetition.has_value() && given->Repetition;
-      ascii_ = given->Ascii;
-    } else if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
+    at_ = cuts_.get();
+    if (element.Size() == 1 && (!repetition || repetition->Size() == 1)) {
       CutBytes(element.View()[0], repetition ? repetition->View()[0] : element.View()[0], repetition.has_value(),
                limit);
     } else {
@@ -55,13 +69,14 @@ class SegmentScan {
     cuts_[count_] = static_cast<std::uint32_t>(segment.size());
   }
 
+ public:
   // The number of pieces: the separators cut, plus one.
   std::size_t Pieces() const noexcept { return count_ + 1; }
   // Piece k (0 the tag) of the first Pieces(); empty beyond.
   std::string_view Piece(std::size_t k) const noexcept {
     if (k > count_) return {};
-    const std::size_t begin = k == 0 ? 0 : cuts_[k - 1] + separatorSize_;
-    return segment_.substr(begin, cuts_[k] - begin);
+    const std::size_t begin = k == 0 ? 0 : at_[k - 1] + separatorSize_;
+    return {segment_.data() + begin, at_[k] - begin};
   }
   // False when no piece before the last cut holds the repetition separator.
   bool Repeats() const noexcept { return repeats_; }
@@ -129,7 +144,9 @@ class SegmentScan {
 
   std::string_view segment_;
   std::size_t separatorSize_ = 1;
-  // Offsets of the separators cut, then the segment's length.
+  // Offsets of the separators cut, then the segment's length: at_ points
+  // at cuts_ or at the reader's cut.
+  const std::uint32_t* at_ = nullptr;
   std::unique_ptr<std::uint32_t[]> cuts_;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;

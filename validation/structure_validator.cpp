@@ -130,10 +130,11 @@ void StructureValidator::ValidateMessage(std::span<const SegmentOrdinal> segment
 }
 
 void StructureValidator::Walk(std::int32_t firstIndex, const Message& message, const FSet& model) {
+  if (model_ != &model) maxes_.clear();
   model_ = &model;
   ordinals_ = setOrdinals_;
   firstIndex_ = firstIndex;
-  consumed_.assign(ordinals_.size(), false);
+  consumed_.assign(ordinals_.size(), 0);
   consumedCount_ = 0;
   stack_.clear();
   sorted_.clear();
@@ -177,6 +178,10 @@ void StructureValidator::Examine(Frame& frame) {
   for (std::size_t child = 0; child < frame.Children.size(); ++child) {
     const std::int32_t ordinal = frame.Children[child];
     const Term& term = model_->GetTerm(ordinal);
+    // Most children are optional segments that are not next: nothing to do.
+    if (term.T == TermType::Segment && term.U != u'M' &&
+        (frame.Begin >= frame.End || ordinals_[frame.Begin] != ordinal))
+      continue;
     const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
     switch (term.T) {
       case TermType::Segment:
@@ -199,7 +204,7 @@ void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const T
     std::size_t end = frame.Begin + 1;
     while (end < frame.End && ordinals_[end] == ordinal) ++end;
     Consume(frame.Begin, end);
-    const std::int32_t max = SegmentHelper::GetMax(term);
+    const std::int32_t max = MaxOf(ordinal, term);
     if (static_cast<std::int64_t>(max) < static_cast<std::int64_t>(end - frame.Begin)) {
       // The first occurrence beyond the maximum; a maximum of 0 or less
       // makes the first one too many.
@@ -370,10 +375,19 @@ void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, s
   }
 }
 
+std::int32_t StructureValidator::MaxOf(std::int32_t ordinal, const Term& term) {
+  // Ordinals are dense from 0 in a bound model; any other is read each time.
+  if (ordinal < 0 || static_cast<std::size_t>(ordinal) >= kMaxKeptOrdinals) return SegmentHelper::GetMax(term);
+  const auto at = static_cast<std::size_t>(ordinal);
+  if (at >= maxes_.size()) maxes_.resize(at + 1, kUnread);
+  if (maxes_[at] == kUnread) maxes_[at] = SegmentHelper::GetMax(term);
+  return maxes_[at];
+}
+
 void StructureValidator::Consume(std::size_t begin, std::size_t end) noexcept {
   for (std::size_t i = begin; i < end; ++i)
-    if (!consumed_[i]) {
-      consumed_[i] = true;
+    if (consumed_[i] == 0) {
+      consumed_[i] = 1;
       ++consumedCount_;
     }
 }

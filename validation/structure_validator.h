@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -87,7 +88,13 @@ class StructureValidator {
   }
   std::vector<Frame> stack_;
   std::vector<std::vector<std::int32_t>> sorted_;  // member lists of the group occurrences reordered
-  std::vector<bool> consumed_;  // taken by a segment step
+  std::vector<std::uint8_t> consumed_;  // taken by a segment step
+  // A segment term's maximum, read from its text once per pass; the model
+  // does not change while the pass runs.
+  std::int32_t MaxOf(std::int32_t ordinal, const Term& term);
+  static constexpr std::size_t kMaxKeptOrdinals = 1u << 16;
+  static constexpr std::int32_t kUnread = std::numeric_limits<std::int32_t>::min();
+  std::vector<std::int32_t> maxes_;  // by ordinal
   std::size_t consumedCount_ = 0;
   std::int32_t last_ = 0;
   // The frame being examined, as it was popped.

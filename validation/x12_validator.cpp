@@ -9,6 +9,7 @@
 #include "model/int32_text.h"
 #include "validation/rule_balancing.h"
 #include "validation/rule_context.h"
+#include "validation/short_piece_cursor.h"
 #include "validation/structure_validator.h"
 
 namespace x12 {
@@ -33,6 +34,16 @@ bool OverRepeat(const ElementTermFacts& facts, std::int32_t repetitions) noexcep
 
 bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
 
+// ISA, GS, ST, SE, GE or IEA; told from the tag's length and bytes, since
+// nearly every segment is none of them.
+bool IsEnvelopeTag(std::string_view tag) noexcept {
+  if (tag.size() == 2) {
+    const char first = tag[0], second = tag[1];
+    return (first == 'G' && (second == 'S' || second == 'E')) || (first == 'S' && (second == 'T' || second == 'E'));
+  }
+  return tag.size() == 3 && (tag == "ISA" || tag == "IEA");
+}
+
 }  // namespace
 
 X12Validator::X12Validator(const Separators& separators, std::shared_ptr<ValidateOptions> options)
@@ -40,7 +51,8 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       element_(separators.DataElement),
       component_(DelimiterOf(separators.ComponentDataElement)),
       repetition_(DelimiterOf(separators.RepetitionDataElement)),
-      options_(options ? std::move(options) : std::make_shared<ValidateOptions>()) {}
+      options_(options ? std::move(options) : std::make_shared<ValidateOptions>()),
+      cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())) {}
 
 std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separators,
                                                         std::shared_ptr<ValidateOptions> options) {
@@ -55,14 +67,12 @@ bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordin
   segment = TrimLineBreaks(segment);
   // The reader's cut serves where it was made of this very text and knows
   // what the scan would find of the repetition separator.
-  const bool usable = cut != nullptr && cut->Scanned && segment.size() == size &&
-                      (!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View()));
-  given_ = usable ? cut : nullptr;
+  given_ = cutsServe_ && cut != nullptr && cut->Scanned && segment.size() == size ? cut : nullptr;
   if (!segment.empty()) {
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
     const std::string_view tag = definition.Tag;
-    if (tag == "ISA" || tag == "GS" || tag == "ST" || tag == "SE" || tag == "GE" || tag == "IEA")
+    if (IsEnvelopeTag(tag))
       ValidateEnvelope(tag, segment, definition, messageKey, model);
     else
       ValidateOther(segment, term, definition, facts, model);
@@ -108,7 +118,7 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
                                  const SegmentTermFacts* facts, const FSet& model) {
   // The trigger of the loop that bounds a count recurs: the instance before
   // it is complete.
-  if (!options_->SkipSeqCount) {
+  if (!options_->SkipSeqCount && !seqs_.empty()) {
     if (const auto it = seqs_.find(term.O); it != seqs_.end()) {
       it->second.Validate(result_, model);
       seqs_.erase(it);
@@ -147,7 +157,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
 // arguments than a call passes cheaply.
 [[gnu::always_inline]] inline void X12Validator::ValidateSingleElement(
     std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
-    const Place& at, std::int32_t component, std::int32_t repetition, const FSet& model) {
+    Place at, std::int32_t component, std::int32_t repetition, const FSet& model) {
   const Element& element = facts.Element != nullptr ? *facts.Element : model.GetElement(term.Id);
   const auto record = [&](std::int32_t code) {
     if (code != codes::kSuccess)
@@ -163,7 +173,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
 
 [[gnu::always_inline]] inline void X12Validator::ValidateElement(
     std::string_view value, std::string_view previous, const ElementTermFacts& facts, const Term& term,
-    const Place& at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
+    Place at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
   if (value.empty()) {
     if (IsMandatory(term))
       AddElementError(at, &facts, &term, at.element + 1, component + 1, repetition,
@@ -172,7 +182,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   }
   std::int32_t repetitions = 0;
   if (repetition_ && mayRepeat) {
-    PieceCursor pieces(value, *repetition_);
+    ShortPieceCursor pieces(value, *repetition_);
     std::string_view piece;
     while (pieces.Next(piece))
       ValidateSingleElement(piece, previous, facts, term, at, component, ++repetitions, model);
@@ -245,7 +255,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
 }
 
 void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,
-                                     const Place& at, const FSet& model) {
+                                     Place at, const FSet& model) {
   if (!component_) throw ArgumentError("ComponentDataElement");
   if (value.empty()) {
     if (IsMandatory(term))
@@ -255,7 +265,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
   }
   std::int32_t repetitions = 0;
   if (repetition_ && scan_.Repeats()) {
-    PieceCursor occurrences(value, *repetition_);
+    ShortPieceCursor occurrences(value, *repetition_);
     std::string_view occurrence;
     while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
   } else if (repetition_) {
@@ -269,7 +279,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
 }
 
 void X12Validator::ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts,
-                                           const Term& term, const Place& at, std::int32_t repetition,
+                                           const Term& term, Place at, std::int32_t repetition,
                                            const FSet& model) {
   // The facts hold the components once the composite was found.
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
@@ -277,7 +287,7 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   if (options_->SnipLevel > 3 && !composite.Rules.empty())
     rules = &RulesOf(compositeRules_, facts.Composite != nullptr ? facts.Rules : nullptr, composite.Rules,
                      at.segmentOrdinal, at.position);
-  PieceCursor pieces(occurrence, *component_);
+  ShortPieceCursor pieces(occurrence, *component_);
   std::string_view piece;
   std::string_view previous;
   const std::int32_t children = static_cast<std::int32_t>(facts.Components.size());
@@ -310,7 +320,7 @@ RuleContext& X12Validator::RulesOf(std::optional<RuleContext>& context, const Sy
   return context.emplace(*parsed, segmentOrdinal, position, &names_);
 }
 
-void X12Validator::AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term,
+void X12Validator::AddElementError(Place at, const ElementTermFacts* facts, const Term* term,
                                    std::int32_t elementIndex, std::int32_t compositeIndex,
                                    std::int32_t repetitionIndex, std::int32_t code,
                                    std::optional<std::string_view> data, const FSet& model) {

@@ -68,22 +68,22 @@ class X12Validator : public ISegmentValidator {
   // in the slot kept for it.
   RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
                        const std::vector<std::string>& rules, std::int32_t segmentOrdinal, std::int32_t position);
-  void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, const Place& at,
+  void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, Place at,
                          const FSet& model);
   void ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts, const Term& term,
-                               const Place& at, std::int32_t repetition, const FSet& model);
+                               Place at, std::int32_t repetition, const FSet& model);
   // mayRepeat: whether the value can hold the repetition separator.
   void ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
-                       const Term& term, const Place& at, std::int32_t component, std::int32_t repetition,
+                       const Term& term, Place at, std::int32_t component, std::int32_t repetition,
                        bool mayRepeat, const FSet& model);
   void ValidateSingleElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
-                             const Term& term, const Place& at, std::int32_t component, std::int32_t repetition,
+                             const Term& term, Place at, std::int32_t component, std::int32_t repetition,
                              const FSet& model);
 
   // An element-level record; element, component and repetition as written
   // into it (1-based, 0 for none). The element tag is the term's, none
   // without a term.
-  void AddElementError(const Place& at, const ElementTermFacts* facts, const Term* term, std::int32_t elementIndex,
+  void AddElementError(Place at, const ElementTermFacts* facts, const Term* term, std::int32_t elementIndex,
                        std::int32_t compositeIndex, std::int32_t repetitionIndex, std::int32_t code,
                        std::optional<std::string_view> data, const FSet& model);
 
@@ -92,6 +92,9 @@ class X12Validator : public ISegmentValidator {
   std::optional<Delimiter> component_;
   std::optional<Delimiter> repetition_;
   std::shared_ptr<ValidateOptions> options_;
+  // Whether the reader's cut can serve: it tells of the repetition
+  // separator only where that is one byte other than the data element's.
+  bool cutsServe_;
   HlContextList hls_;
   // Keyed by the trigger ordinal of the loop that bounds each count.
   std::unordered_map<std::int32_t, SeqContext> seqs_;

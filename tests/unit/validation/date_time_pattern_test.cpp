@@ -66,5 +66,23 @@ TEST(DateTimePattern, TimePatterns) {
   for (const auto& c : cases) EXPECT_EQ(DateTimePattern::IsTime(c.value, c.pattern), c.valid) << c.pattern << " " << c.value;
 }
 
+// The usual patterns are read without walking them; an empty quoted
+// literal makes the same pattern take the walk.
+TEST(DateTimePattern, DigitPatternsAnswerAsTheWalkDoes) {
+  const char* const values[] = {"20240229", "20230229", "00010101", "00000101", "20241301", "20240100", "20241231",
+                                "20240431", "2024022",  "202402290", "2024 229", "+0240229", "2024022\xC3", "",
+                                "240229",   "490229",   "500229",   "991231",   "000000",   "2359",  "2400",
+                                "0060",     "235959",   "235960",   "1234569",  "12345699", "12:30", "12\xC3\xA9"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(DateTimePattern::IsDigitDate(value, 4), DateTimePattern::IsDate(value, "yyyy''MMdd"));
+    EXPECT_EQ(DateTimePattern::IsDigitDate(value, 2), DateTimePattern::IsDate(value, "yy''MMdd"));
+    EXPECT_EQ(DateTimePattern::IsDigitTime(value, 4), DateTimePattern::IsTime(value, "hh''mm"));
+    EXPECT_EQ(DateTimePattern::IsDigitTime(value, 6), DateTimePattern::IsTime(value, "hh''mmss"));
+    EXPECT_EQ(DateTimePattern::IsDigitTime(value, 7), DateTimePattern::IsTime(value, "hh''mmssf"));
+    EXPECT_EQ(DateTimePattern::IsDigitTime(value, 8), DateTimePattern::IsTime(value, "hh''mmssff"));
+  }
+}
+
 }  // namespace
 }  // namespace x12

@@ -356,10 +356,16 @@ TEST(ElementValidator, SortedChecksAnswerAsTheTypeTextDoes) {
                                "X12_DT", "X12_TM", "X12_B", ""};
   const char* const lists[] = {"", ",", ",,,", ",00,01,AB,", ",É,ab,LONGERCODE12,"};
   const char* const values[] = {"",       "0",        "01",  "ab", "AB",   "-12", "1.5",   "-.5",      "1.2.3",
-                                "20240229", "240229", "2359", "É",  "é",    "LONGERCODE12", "a,b", "١٢", "x\xff"};
+                                "20240229", "240229", "2359", "É",  "é",    "LONGERCODE12", "a,b", "١٢", "x\xff",
+                                "-",      "--1.5",    "1,5", "-1-", "1.-5"};
   const ValidateOptions plain;
   const ValidateOptions syntax = WithSyntax("^[A-Z0-9]*$");
-  for (const ValidateOptions* options : {&plain, &syntax})
+  ValidateOptions comma, minus, wide;
+  comma.DecimalMark = U',';
+  minus.DecimalMark = U'-';
+  wide.DecimalMark = U'\u00B7';
+  const ValidateOptions* const all[] = {&plain, &syntax, &comma, &minus, &wide};
+  for (const ValidateOptions* options : all)
     for (const char* type : types)
       for (const char* list : lists) {
         const ValueCheck check = ValueCheckOf(type, list);
