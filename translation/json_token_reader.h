@@ -184,14 +184,56 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
   underscore = nullptr;
 #if defined(__SSE2__)
   const __m128i low = _mm_set1_epi8('_');
+  const auto underscores = [low](const char* at) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low)));
+  };
+  // The first of the sixteen-byte blocks before the stop's that holds a "_"
+  // (there is one): found again, as a name rarely has its "_" so early.
+  const auto first = [&underscores](const char* at) {
+    for (;; at += 16)
+      if (const unsigned found = underscores(at); found != 0) return at + __builtin_ctz(found);
+  };
+  const char* const start = p;
+  unsigned earlier = 0;  // the underscores of the blocks before, merged
+  // Nearly every name ends within 48 bytes: three blocks at once, with no
+  // branch on which of them the name ends in (its length varies).
+  if (end - p >= 48) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const auto bits = [](unsigned b0, unsigned b1, unsigned b2) {
+      return std::uint64_t{b0} | std::uint64_t{b1} << 16 | std::uint64_t{b2} << 32;
+    };
+    const std::uint64_t mask = bits(StopMask(v0), StopMask(v1), StopMask(v2));
+    const std::uint64_t found =
+        bits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, low))),
+             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, low))),
+             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, low))));
+    if (mask != 0) [[likely]] {
+      const std::uint64_t before = found & ((mask & -mask) - 1u);
+      if (before != 0) underscore = p + __builtin_ctzll(before);
+      return p + __builtin_ctzll(mask);
+    }
+    earlier = found != 0;
+    p += 48;
+  }
   for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned mask = StopMask(v);
-    // The underscores before the first stop (all sixteen when there is none).
-    const auto before = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low))) & ((mask & -mask) - 1u);
-    if (underscore == nullptr && before != 0) underscore = p + __builtin_ctz(before);
-    if (mask != 0) return p + __builtin_ctz(mask);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low)));
+    if (mask != 0) {
+      // The underscores before the stop.
+      const unsigned before = found & ((mask & -mask) - 1u);
+      if (earlier != 0)
+        underscore = first(start);
+      else if (before != 0)
+        underscore = p + __builtin_ctz(before);
+      return p + __builtin_ctz(mask);
+    }
+    earlier |= found;
   }
+  if (earlier != 0) underscore = first(start);
 #endif
   for (; p != end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
