@@ -128,7 +128,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
                                      ? name
                                      : name.substr(0, static_cast<std::size_t>(underscore - name.data()));
     hasPendingTag_ = tag.size() <= 3;
-    if (hasPendingTag_) pendingTag_ = tag;
+    pendingTag_ = tag;  // read only when it is one
     segmentDepth_ = 0;
     compositeDepth_ = 0;
     return;

@@ -166,6 +166,15 @@ class JsonTokenReader {
 
 inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* end) noexcept {
 #if defined(__SSE2__)
+  // Most values end in the first sixteen bytes, some in the next: both at
+  // once, with no branch on which.
+  if (end - p >= 32) {
+    const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) |
+                          StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))) << 16;
+    if (mask != 0) [[likely]]
+      return p + __builtin_ctz(mask);
+    p += 32;
+  }
   // Sixteen bytes at a time: strings are names and values.
   for (; end - p >= 16; p += 16) {
     const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -269,8 +278,10 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   }
   const char* const nameEnd = SkipPlainName(p + 1, e, underscore);
   if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return JsonTokenType::None;
+  // '{' and '[' differ in bit 5 alone: one compare for both, and no branch
+  // on which it is.
+  if ((nameEnd[2] | 0x20) != '{') return JsonTokenType::None;
   const bool object = nameEnd[2] == '{';
-  if (!object && nameEnd[2] != '[') return JsonTokenType::None;
   name = std::string_view(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
   // As Read leaves it after the '{' or '['.
   tokenDepth_ = state_.depth;
