@@ -166,15 +166,6 @@ class JsonTokenReader {
 
 inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* end) noexcept {
 #if defined(__SSE2__)
-  // Most values end in the first sixteen bytes, some in the next: both at
-  // once, with no branch on which.
-  if (end - p >= 32) {
-    const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) |
-                          StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))) << 16;
-    if (mask != 0) [[likely]]
-      return p + __builtin_ctz(mask);
-    p += 32;
-  }
   // Sixteen bytes at a time: strings are names and values.
   for (; end - p >= 16; p += 16) {
     const unsigned mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -205,26 +196,32 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
   };
   const char* const start = p;
   unsigned earlier = 0;  // the underscores of the blocks before, merged
-  // Nearly every name ends within 48 bytes: three blocks at once, with no
-  // branch on which of them the name ends in (its length varies).
+  // Most names end within 48 bytes: the first sixteen alone (every name of
+  // some documents ends there), then the next 32 at once, with no branch on
+  // which of those two blocks a name ends in (its length varies).
   if (end - p >= 48) {
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned mask0 = StopMask(v0);
+    const auto found0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, low)));
+    if (mask0 != 0) {
+      const unsigned before = found0 & ((mask0 & -mask0) - 1u);
+      if (before != 0) underscore = p + __builtin_ctz(before);
+      return p + __builtin_ctz(mask0);
+    }
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const auto bits = [](unsigned b0, unsigned b1, unsigned b2) {
-      return std::uint64_t{b0} | std::uint64_t{b1} << 16 | std::uint64_t{b2} << 32;
-    };
-    const std::uint64_t mask = bits(StopMask(v0), StopMask(v1), StopMask(v2));
-    const std::uint64_t found =
-        bits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, low))),
-             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, low))),
-             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, low))));
+    const unsigned mask = StopMask(v1) | StopMask(v2) << 16;
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, low))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, low))) << 16;
     if (mask != 0) [[likely]] {
-      const std::uint64_t before = found & ((mask & -mask) - 1u);
-      if (before != 0) underscore = p + __builtin_ctzll(before);
-      return p + __builtin_ctzll(mask);
+      const unsigned before = found & ((mask & -mask) - 1u);
+      if (found0 != 0)
+        underscore = p + __builtin_ctz(found0);
+      else if (before != 0)
+        underscore = p + 16 + __builtin_ctz(before);
+      return p + 16 + __builtin_ctz(mask);
     }
-    earlier = found != 0;
+    earlier = found0 | found;
     p += 48;
   }
   for (; end - p >= 16; p += 16) {
