@@ -188,8 +188,9 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low)));
   };
-  // The first of the sixteen-byte blocks before the stop's that holds a "_"
-  // (there is one): found again, as a name rarely has its "_" so early.
+  // The first "_" of the blocks from at on, which hold one: looked for
+  // again only for a name of more than 48 bytes with a "_" before its last
+  // block, which is rare.
   const auto first = [&underscores](const char* at) {
     for (;; at += 16)
       if (const unsigned found = underscores(at); found != 0) return at + __builtin_ctz(found);
