@@ -60,7 +60,18 @@ void BaseWriter::AppendTag() {
       out_ = &segment_;
     }
   }
-  out_->Append(pendingTag_);
+  const std::size_t n = pendingTag_.size();
+  if (n == 0 || n > 3) {
+    out_->Append(pendingTag_);
+    return;
+  }
+  // The usual tag of one to three bytes, without a call to copy it.
+  const char* const tag = pendingTag_.data();
+  char* const at = out_->Reserve(n);
+  at[0] = tag[0];
+  at[n / 2] = tag[n / 2];
+  at[n - 1] = tag[n - 1];
+  out_->Commit(n);
 }
 
 void BaseWriter::AppendSeparators(char32_t separator, std::int64_t count) {
@@ -117,7 +128,7 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
                                      ? name
                                      : name.substr(0, static_cast<std::size_t>(underscore - name.data()));
     hasPendingTag_ = tag.size() <= 3;
-    if (hasPendingTag_) pendingTag_ = tag;
+    pendingTag_ = tag;  // read only when it is one
     segmentDepth_ = 0;
     compositeDepth_ = 0;
     return;

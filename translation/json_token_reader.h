@@ -184,14 +184,63 @@ inline const char* JsonTokenReader::SkipPlainBytes(const char* p, const char* en
   underscore = nullptr;
 #if defined(__SSE2__)
   const __m128i low = _mm_set1_epi8('_');
+  const auto underscores = [low](const char* at) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low)));
+  };
+  // The first "_" of the blocks from at on, which hold one: looked for
+  // again only for a name of more than 48 bytes with a "_" before its last
+  // block, which is rare.
+  const auto first = [&underscores](const char* at) {
+    for (;; at += 16)
+      if (const unsigned found = underscores(at); found != 0) return at + __builtin_ctz(found);
+  };
+  const char* const start = p;
+  unsigned earlier = 0;  // the underscores of the blocks before, merged
+  // Most names end within 48 bytes: the first sixteen alone (every name of
+  // some documents ends there), then the next 32 at once, with no branch on
+  // which of those two blocks a name ends in (its length varies).
+  if (end - p >= 48) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned mask0 = StopMask(v0);
+    const auto found0 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, low)));
+    if (mask0 != 0) {
+      const unsigned before = found0 & ((mask0 & -mask0) - 1u);
+      if (before != 0) underscore = p + __builtin_ctz(before);
+      return p + __builtin_ctz(mask0);
+    }
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const unsigned mask = StopMask(v1) | StopMask(v2) << 16;
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, low))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, low))) << 16;
+    if (mask != 0) [[likely]] {
+      const unsigned before = found & ((mask & -mask) - 1u);
+      if (found0 != 0)
+        underscore = p + __builtin_ctz(found0);
+      else if (before != 0)
+        underscore = p + 16 + __builtin_ctz(before);
+      return p + 16 + __builtin_ctz(mask);
+    }
+    earlier = found0 | found;
+    p += 48;
+  }
   for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned mask = StopMask(v);
-    // The underscores before the first stop (all sixteen when there is none).
-    const auto before = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low))) & ((mask & -mask) - 1u);
-    if (underscore == nullptr && before != 0) underscore = p + __builtin_ctz(before);
-    if (mask != 0) return p + __builtin_ctz(mask);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, low)));
+    if (mask != 0) {
+      // The underscores before the stop.
+      const unsigned before = found & ((mask & -mask) - 1u);
+      if (earlier != 0)
+        underscore = first(start);
+      else if (before != 0)
+        underscore = p + __builtin_ctz(before);
+      return p + __builtin_ctz(mask);
+    }
+    earlier |= found;
   }
+  if (earlier != 0) underscore = first(start);
 #endif
   for (; p != end; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -227,8 +276,10 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   }
   const char* const nameEnd = SkipPlainName(p + 1, e, underscore);
   if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return JsonTokenType::None;
+  // '{' and '[' differ in bit 5 alone: one compare for both, and no branch
+  // on which it is.
+  if ((nameEnd[2] | 0x20) != '{') return JsonTokenType::None;
   const bool object = nameEnd[2] == '{';
-  if (!object && nameEnd[2] != '[') return JsonTokenType::None;
   name = std::string_view(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
   // As Read leaves it after the '{' or '['.
   tokenDepth_ = state_.depth;

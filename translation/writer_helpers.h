@@ -50,13 +50,10 @@ struct WriterHelpers {
     const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
     // With one digit, the byte before it is the "_": no digit.
     const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
-    if (digits - 1 > 1 || last > 9) return false;
-    if (digits == 1) {
-      position = static_cast<std::int32_t>(last);
-      return last != 0;
-    }
-    position = static_cast<std::int32_t>(tens * 10 + last);
-    return tens <= 9 && position != 0;
+    // One digit or two varies from member to member: no branch on which.
+    const unsigned high = tens & (0u - static_cast<unsigned>(digits != 1));
+    position = static_cast<std::int32_t>(high * 10 + last);
+    return (digits - 1 <= 1) & (last <= 9) & (high <= 9) & (position != 0);
   }
 
  private:

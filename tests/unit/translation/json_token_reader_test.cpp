@@ -494,5 +494,69 @@ TEST(JsonTokenReader, RandomStringsDecodeAsSimdjson) {
   }
 }
 
+// The shortcuts' scans of names and values look at up to 48 bytes at once:
+// every length and place of the first "_" and of a stop, also where the
+// document ends within those bytes, must give what a byte at a time gives.
+TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
+  const auto name = [](std::size_t length, std::size_t first, std::size_t second) {
+    std::string text(length, 'N');
+    if (first < length) text[first] = '_';
+    if (second < length) text[second] = '_';
+    return text;
+  };
+  const std::size_t places[] = {0, 1, 3, 14, 15, 16, 17, 31, 32, 33, 46, 47, 48, 49, 63, 64, 99};
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (const std::size_t first : places) {
+      for (const std::size_t second : {std::size_t{99}, first + 1, first + 17, first + 33}) {
+        const std::string key = name(length, first, second);
+        const std::string value = name(length / 2, 99, 99);
+        SCOPED_TRACE(key);
+        // A member, then the same name opening an object, each as the whole
+        // block so that nothing past the document is there to read.
+        const std::string members = "{\"" + key + "\":\"" + value + "\",\"" + key + "\":\"" + key + "\"}";
+        JsonTokenReader reader(members, /*finalBlock=*/true);
+        ASSERT_TRUE(reader.Read());
+        std::vector<std::string> seen;
+        reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
+          EXPECT_EQ(n, key);
+          const std::size_t expected = key.find('_');
+          EXPECT_EQ(underscore == nullptr ? std::string::npos : static_cast<std::size_t>(underscore - n.data()),
+                    expected);
+          seen.emplace_back(v);
+        });
+        EXPECT_EQ(seen, (std::vector<std::string>{value, key}));
+        ASSERT_TRUE(reader.Read());
+        EXPECT_EQ(reader.TokenType(), T::EndObject);
+
+        const std::string container = "{\"" + key + "\":[]}";
+        JsonTokenReader opener(container, /*finalBlock=*/true);
+        ASSERT_TRUE(opener.Read());
+        std::string_view got;
+        const char* underscore = nullptr;
+        ASSERT_EQ(opener.ReadPlainNameOfContainer(got, underscore), T::StartArray);
+        EXPECT_EQ(got, key);
+        EXPECT_EQ(underscore == nullptr ? std::string::npos : static_cast<std::size_t>(underscore - got.data()),
+                  key.find('_'));
+      }
+    }
+  }
+  // A stop in each place of a value: the run ends before that member.
+  for (std::size_t length = 1; length <= 50; ++length) {
+    for (std::size_t stop = 0; stop < length; ++stop) {
+      std::string value(length, 'v');
+      value[stop] = '\t';
+      const std::string doc = "{\"A_1\":\"x\",\"B_2\":\"" + value + "\"}";
+      JsonTokenReader reader(doc, /*finalBlock=*/true);
+      ASSERT_TRUE(reader.Read());
+      int members = 0;
+      reader.ReadPlainMembers([&](std::string_view, const char*, std::string_view v) {
+        EXPECT_EQ(v, "x");
+        ++members;
+      });
+      EXPECT_EQ(members, 1) << length << " " << stop;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace x12
