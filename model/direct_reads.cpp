@@ -50,11 +50,18 @@ std::int32_t DirectReads::Int(Value c) {
     if (count == 0 || (*p == '0' && count > 1)) throw GiveWay{};  // no digit, or a leading zero
     v = DigitsValue(bytes, count);
     p += count;
-    if (count == 8)
-      for (int more = 0; p != end && *p >= '0' && *p <= '9'; ++p) {
-        if (++more > 2) throw GiveWay{};  // eleven digits are past the 32-bit range already
-        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-      }
+    if (count < 8) {
+      // The byte after the digits is one of the eight, and no digit; seven
+      // digits are in range.
+      const char after = static_cast<char>(bytes >> (8 * count));
+      if (after == '.' || (after | 0x20) == 'e') throw GiveWay{};
+      c->At = p;
+      return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : static_cast<std::int32_t>(v);
+    }
+    for (int more = 0; p != end && *p >= '0' && *p <= '9'; ++p) {
+      if (++more > 2) throw GiveWay{};  // eleven digits are past the 32-bit range already
+      v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
   } else {
     if (p == end || *p < '0' || *p > '9') throw GiveWay{};
     if (*p == '0') {

@@ -77,6 +77,13 @@ class FSet {
   // (a merge) calls Touch, so that it is learnt again.
   std::uint64_t Revision() const noexcept { return revision_.Value(); }
   void Touch() noexcept { revision_.Renew(); }
+  // A value worked out from the terms by every reader part that learns the
+  // model (ordinal_cache.h), kept for the revision it was worked out under.
+  struct TermsMemo {
+    std::uint64_t Revision = 0;  // no model has revision 0
+    std::size_t Value = 0;
+  };
+  mutable TermsMemo SpanMemo;
 
   // The model file's tables, in the order the file lists their entries.
   OrderedMap<std::int32_t, Code> Codes;  // keyed by element id

@@ -17,11 +17,14 @@ inline constexpr std::int32_t kCachedOrdinals = 1 << 18;
 
 inline bool IsCachedOrdinal(std::int32_t ordinal) noexcept { return ordinal >= 0 && ordinal < kCachedOrdinals; }
 
-// One past the model's largest term key that a cache keeps.
+// One past the model's largest term key that a cache keeps; worked out once
+// for each revision, not once for each cache that follows it.
 inline std::size_t CachedOrdinalSpan(const FSet& model) noexcept {
+  if (model.SpanMemo.Revision == model.Revision()) return model.SpanMemo.Value;
   std::size_t span = 0;
   for (const auto& entry : model.Terms)
     if (IsCachedOrdinal(entry.Key)) span = std::max(span, static_cast<std::size_t>(entry.Key) + 1);
+  model.SpanMemo = {model.Revision(), span};
   return span;
 }
 

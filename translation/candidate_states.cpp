@@ -6,7 +6,8 @@
 namespace x12 {
 namespace {
 
-constexpr std::size_t kFirstAnswerSlots = 1024;
+constexpr std::size_t kFirstAnswerSlots = 256;
+constexpr std::size_t kFirstStates = 64;
 
 }  // namespace
 
@@ -18,8 +19,10 @@ void CandidateStates::Reset(std::size_t states) {
   positions_.clear();
   answers_.assign(kFirstAnswerSlots, AnswerSlot{});
   answerCount_ = 0;
-  // Bounded: a hostile model may name any number of terms.
-  states = std::min(states, kMaxEntries / 64);
+  // Room for the lists a small input meets; the tables grow (each lookup
+  // grows its own) as a larger one meets more. Sized to the model, they
+  // would be zero-filled and faulted in on every call for a few lists used.
+  states = std::min(states, kFirstStates);
   std::size_t slots = 16;
   while (slots < 2 * states) slots *= 2;
   byHash_.assign(slots, HashSlot{});

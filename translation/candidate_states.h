@@ -29,8 +29,7 @@ class CandidateStates {
   static constexpr std::size_t kMaxAnswers = std::size_t{1} << 16;
 
   // Forgets every list (the model they were learnt from changed) and makes
-  // room for about this many lists now, at a merge, rather than while
-  // segments are read.
+  // room, at a merge, for the first few of about this many lists.
   void Reset(std::size_t states);
 
   // The state of this list, kept now if it is new; kNone when it is not kept.

@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kMaxPlannedMembers = 250;
 // At most this many members, and definitions, are made room for at once.
 constexpr std::size_t kReservedMembers = 1 << 16;
+// Generous for the models met: few segments have more members, few names
+// are longer once quoted.
+constexpr std::size_t kMembersPerSegment = 16;
+constexpr std::size_t kNameBytes = 32;
 
 bool LevelInRange(const Term* term) noexcept {
   return term == nullptr || (term->L >= 0 && term->L <= JWriter::kMaxLevel);
@@ -42,25 +46,16 @@ void JWriter::Learn(const FSet& model) {
   _names.Clear();
 
   // Room for what this model can teach, taken now (at the merge of an ST)
-  // rather than while its segments are written; bounded, as a hostile model
+  // rather than while its segments are written: guessed from the number of
+  // segments, since a walk of the whole model to count their members would
+  // cost a small input more than writing it. Bounded, as a hostile model
   // could ask for any amount.
-  std::size_t members = 0, names = 0;
-  for (const auto& entry : model.Segments) {
-    if (members > kReservedMembers) break;
-    members += entry.Value.S.size();
-    for (const std::int32_t ordinal : entry.Value.S) {
-      const Term* term = model.Terms.Find(ordinal);
-      if (term == nullptr) continue;
-      names += term->D ? term->D->size() + 4 : 0;
-      if (term->T != TermType::Composite) continue;
-      if (const Composite* composite = model.Composites.Find(term->Id)) members += composite->S.size();
-    }
-  }
+  const std::size_t segments = std::min(model.Segments.size(), kReservedMembers);
   _memberFlags.resize(CachedOrdinalSpan(model), 0);
-  _membersPlans.reserve(std::min(model.Segments.size(), kReservedMembers));
-  _membersByDefinition.Reserve(std::min(model.Segments.size(), kReservedMembers));
-  _members.reserve(std::min(members, kReservedMembers));
-  _names.Reserve(std::min(names * 2, kReservedMembers * 32));
+  _membersPlans.reserve(segments);
+  _membersByDefinition.Reserve(segments);
+  _members.reserve(std::min(segments * kMembersPerSegment, kReservedMembers));
+  _names.Reserve(std::min(segments * kMembersPerSegment * kNameBytes, kReservedMembers * 32));
 }
 
 const JWriter::SegmentTermPlan* JWriter::PlanOf(std::int32_t ordinal, const SegmentTermFacts& facts) {

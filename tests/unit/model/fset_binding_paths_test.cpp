@@ -150,9 +150,16 @@ TEST(FSetBindingPathsTest, NumbersOfEveryLengthReadTheSameEitherWay) {
       ExpectAgree(json);
     }
   }
-  for (const char* refused : {"12345678901", "00", "01234567", "-012345678", "123456789012", "2147483648"})
-    for (const std::string& json : {std::string(R"({"OrdinalIndex":)") + refused + R"(,"Format":null})",
-                                    std::string(R"({"OrdinalIndex":)") + refused + "}"})
+  std::vector<std::string> refused{"12345678901", "00", "01234567", "-012345678", "123456789012", "2147483648"};
+  // A fraction or an exponent after any number of digits makes another number.
+  for (const char* after : {".5", "e2", "E2", ".", "e"})
+    for (std::string digits = "0"; digits.size() <= 10; digits = digits == "0" ? "1" : digits + "2") {
+      refused.push_back(digits + after);
+      refused.push_back("-" + digits + after);
+    }
+  for (const std::string& number : refused)
+    for (const std::string& json : {R"({"OrdinalIndex":)" + number + R"(,"Format":null})",
+                                    R"({"OrdinalIndex":)" + number + "}"})
       EXPECT_EQ(FSetContext::FSetDirect(json), nullptr) << json;
 }
 
