@@ -48,7 +48,7 @@ inline ModelText KeepForTests(std::string_view text) {
 
 // A term as a model file lists it.
 inline Term MakeTerm(std::int32_t ordinal, TermType kind, std::int32_t id, std::int32_t level, std::int32_t parent,
-                     std::string repeat, std::optional<std::string> name = std::nullopt) {
+                     std::string_view repeat, std::optional<std::string_view> name = std::nullopt) {
   Term t;
   t.O = ordinal;
   t.T = kind;
