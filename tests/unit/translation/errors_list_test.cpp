@@ -68,7 +68,7 @@ TEST(ErrorsList, TextsAndAckCodes) {
 
 TEST(ErrorsList, InterchangeNoteCodesAreTheCodeLessFourHundred) {
   for (int code = 401; code <= 427; ++code) {
-    char expected[4];
+    char expected[12];  // room for any int, so the compiler sees no truncation
     std::snprintf(expected, sizeof expected, "%03d", code - 400);
     ASSERT_NE(ErrorsList::FindAckCode(code), nullptr) << code;
     EXPECT_EQ(*ErrorsList::FindAckCode(code), expected) << code;
