@@ -39,14 +39,19 @@ class Delimiter {
 
 // Walks the pieces of a text cut at a separator, empty pieces included: a
 // text without the separator is one piece, the empty text one empty piece.
-class PieceCursor {
+// For the short texts of one element (components, repetitions) a one-byte
+// separator is looked for byte by byte, which costs less than a call to
+// memchr over a few bytes.
+template <bool ShortTexts>
+class BasicPieceCursor {
  public:
-  PieceCursor(std::string_view text, const Delimiter& delimiter) noexcept : text_(text), delimiter_(&delimiter) {}
+  BasicPieceCursor(std::string_view text, const Delimiter& delimiter) noexcept
+      : text_(text), delimiter_(&delimiter), single_(delimiter.Size() == 1), byte_(delimiter.View()[0]) {}
 
   // The next piece; false once every piece was handed out.
-  bool Next(std::string_view& piece) noexcept {
+  [[gnu::always_inline]] bool Next(std::string_view& piece) noexcept {
     if (done_) return false;
-    const std::size_t end = delimiter_->Find(text_, start_);
+    const std::size_t end = FindNext();
     if (end == std::string_view::npos) {
       piece = text_.substr(start_);
       done_ = true;
@@ -58,10 +63,26 @@ class PieceCursor {
   }
 
  private:
+  std::size_t FindNext() const noexcept {
+    if constexpr (ShortTexts) {
+      if (single_) {
+        std::size_t end = start_;
+        while (end < text_.size() && text_[end] != byte_) ++end;
+        return end == text_.size() ? std::string_view::npos : end;
+      }
+    }
+    return delimiter_->Find(text_, start_);
+  }
+
   std::string_view text_;
   const Delimiter* delimiter_;
+  bool single_;
+  char byte_;
   std::size_t start_ = 0;
   bool done_ = false;
 };
+
+using PieceCursor = BasicPieceCursor<false>;
+using ShortPieceCursor = BasicPieceCursor<true>;
 
 }  // namespace x12

@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/delimiter.h"
 #include "model/failures.h"
 #include "translation/result_codes.h"
 #include "validation/element_validator.h"
 #include "model/int32_text.h"
 #include "validation/rule_balancing.h"
 #include "validation/rule_context.h"
-#include "validation/short_piece_cursor.h"
 #include "validation/structure_validator.h"
 
 namespace x12 {

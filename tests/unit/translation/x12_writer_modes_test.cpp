@@ -10,18 +10,12 @@
 
 #include "translation/byte_buffer.h"
 #include "translation/x12_writer.h"
+#include "x12_writer_doc.h"
 
 namespace x12 {
 namespace {
 
-const std::string kIsa =
-    R"("ISA":{"A_1":"00","A_2":"          ","A_3":"00","A_4":"          ","A_5":"ZZ","A_6":"S","A_7":"ZZ",)"
-    R"("A_8":"R","A_9":"240101","A_10":"1200","A_11":"^","A_12":"00501","A_13":"000000001","A_14":"0",)"
-    R"("A_15":"T","A_16":":"})";
-
-std::string Doc(const std::string& body) {
-  return R"([{"SegmentDelimiter":"~","DataElementDelimiter":"*",)" + kIsa + "," + body + "}]";
-}
+using testing::WriterDoc;
 
 TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
   const std::string bodies[] = {
@@ -32,7 +26,7 @@ TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
   for (const std::string& body : bodies) {
     for (const std::optional<std::string_view> postfix : {std::optional<std::string_view>(), std::optional<std::string_view>("\r\n")}) {
       SCOPED_TRACE(body.substr(0, 60));
-      const std::string doc = Doc(body);
+      const std::string doc = WriterDoc(body);
       const std::string kept = X12Writer(doc).WriteToEnd(postfix);
       ASSERT_FALSE(kept.empty());
 

@@ -13,18 +13,12 @@
 #include "model/failures.h"
 #include "translation/byte_buffer.h"
 #include "translation/x12_writer.h"
+#include "x12_writer_doc.h"
 
 namespace x12 {
 namespace {
 
-const std::string kIsa =
-    R"("ISA":{"A_1":"00","A_2":"          ","A_3":"00","A_4":"          ","A_5":"ZZ","A_6":"S","A_7":"ZZ",)"
-    R"("A_8":"R","A_9":"240101","A_10":"1200","A_11":"^","A_12":"00501","A_13":"000000001","A_14":"0",)"
-    R"("A_15":"T","A_16":":"})";
-
-std::string Doc(const std::string& body) {
-  return R"([{"SegmentDelimiter":"~","DataElementDelimiter":"*",)" + kIsa + "," + body + "}]";
-}
+using testing::WriterDoc;
 
 // A space and a line break after every ',', ':', '{' and '[' outside strings.
 std::string Spaced(std::string_view json) {
@@ -90,7 +84,7 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
-    const std::string doc = Doc(body);
+    const std::string doc = WriterDoc(body);
     const Outcome compact = Write(doc), spaced = Write(Spaced(doc));
     EXPECT_EQ(compact.failure, spaced.failure);
     EXPECT_EQ(compact.text, spaced.text);
@@ -128,7 +122,7 @@ TEST(X12WriterPaths, KeepsTheNestingLimit) {
     arrays += "[{}, ";
   }
   for (const std::string& body : {R"("N1":)" + names + "{}", R"("N1":)" + arrays + "{}"}) {
-    const std::string doc = Doc(body);
+    const std::string doc = WriterDoc(body);
     const std::size_t at = TooDeep(doc);
     ASSERT_NE(at, std::string::npos);
     try {
