@@ -3,6 +3,7 @@
 // saved state, also over a block that ends in the middle of the document.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +139,17 @@ class JsonTokenReader {
 #if defined(__SSE2__)
   // Bit k: the k-th of the sixteen bytes stops a plain string.
   static unsigned StopMask(__m128i v) noexcept;
+  // Of 64 bytes, bit k for the k-th: quotation marks, the other stops of a
+  // plain string, underscores.
+  struct PlainMasks {
+    std::uint64_t quotes, others, underscores;
+  };
+  static PlainMasks MasksOf64(const char* p) noexcept;
+  // The lowest set bit of a mask, 63 when it has none.
+  static unsigned First(std::uint64_t mask) noexcept {
+    return static_cast<unsigned>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
+  }
+  static constexpr std::uint64_t kTopThree = std::uint64_t{7} << 61;
 #endif
   // SkipPlainBytes for a member name, which also finds the first "_" before
   // the stop (null when there is none) in the same pass.
@@ -161,6 +173,23 @@ class JsonTokenReader {
   // one compare finds all three, and one more the backslash.
   const __m128i low = _mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x21));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+}
+#endif
+
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline JsonTokenReader::PlainMasks JsonTokenReader::MasksOf64(const char* p) noexcept {
+  const __m128i quote = _mm_set1_epi8('"'), underscore = _mm_set1_epi8('_');
+  const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  const __m128i v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3);
+  // The four sixteen-bit masks of each kind as one.
+  const auto join = [](unsigned m0, unsigned m1, unsigned m2, unsigned m3) {
+    return (std::uint64_t{m0} | std::uint64_t{m1} << 16) | (std::uint64_t{m2} << 32 | std::uint64_t{m3} << 48);
+  };
+  const auto equal = [](__m128i v, __m128i c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))); };
+  const std::uint64_t quotes = join(equal(v0, quote), equal(v1, quote), equal(v2, quote), equal(v3, quote));
+  const std::uint64_t stops = join(StopMask(v0), StopMask(v1), StopMask(v2), StopMask(v3));
+  return {quotes, stops & ~quotes,
+          join(equal(v0, underscore), equal(v1, underscore), equal(v2, underscore), equal(v3, underscore))};
 }
 #endif
 
@@ -376,8 +405,84 @@ template <class OnMember>
     return bytes == static_cast<std::uint16_t>(static_cast<unsigned char>(first) |
                                                 static_cast<unsigned char>(second) << 8);
   };
+  // After a member's value (p just past its closing quote): true with q at
+  // the next member's quotation mark, false at the end of the run.
+  const auto next = [&] {
+    // The usual next member follows at once.
+    if (e - p >= 2 && pair(p, ',', '"')) {
+      q = p + 1;
+      return true;
+    }
+    q = skip(p);
+    if (q == e || *q != ',') return false;
+    q = skip(q + 1);
+    return q != e && *q == '"';
+  };
   for (;;) {
     // q is at a quotation mark.
+#if defined(__SSE2__)
+    // The members that lie whole within the 64 bytes from q are read from
+    // masks of those bytes, with no scan per string and so no branch on
+    // how long each string is. A member they cannot tell is plain (one
+    // that goes on past them, holds a stop or another shape) goes the way
+    // below, which decides it as it always has.
+    // The members that lie whole within the 64 bytes from q are read from
+    // masks of those bytes (quotation marks, other stops, underscores):
+    // no scan per string, so no branch on how long each string is, and
+    // the loads of a window wait for no member before it in the window. A
+    // member the window cannot tell is plain (one that goes on past it,
+    // holds a stop or has another shape) goes the way below, which decides
+    // it as it always has.
+    if (e - q >= 64) {
+      const PlainMasks m = MasksOf64(q);
+      // Bit 0: q. The top three bits stand for quotation marks, so that
+      // each of the three lowest bits after a member's first is there.
+      std::uint64_t quotes = m.quotes | kTopThree;
+      std::uint64_t underscores = m.underscores;
+      // A member must end before the first stop that is no quotation mark,
+      // and so far below the top three bits that the next one begins below
+      // them too (its bytes up to there are looked at).
+      const unsigned limit = std::min(First(m.others), 59u);
+      unsigned open = 0;  // where the member begins
+      // How the members the window took end: at one that a window from it
+      // may take, at one to read the way below, or at the end of the run.
+      enum class After { Window, Scan, End } after;
+      for (;;) {
+        std::uint64_t rest = quotes & (quotes - 1);
+        const auto lowest = [](std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); };
+        const unsigned name = lowest(rest);  // the name's closing quote
+        rest &= rest - 1;
+        const unsigned valueStart = lowest(rest);
+        rest &= rest - 1;
+        const unsigned valueEnd = lowest(rest);
+        if (valueEnd >= limit) {
+          after = open != 0 ? After::Window : After::Scan;
+          q += open;
+          break;
+        }
+        // `":"` between the name and its value.
+        if ((valueStart != name + 2) | (q[name + 1] != ':')) {
+          after = After::Scan;
+          q += open;
+          break;
+        }
+        // The name's first "_", of the underscores from the member on.
+        const std::uint64_t inName = underscores & ((std::uint64_t{1} << name) - 1);
+        value = std::string_view(q + name + 3, valueEnd - name - 3);
+        onMember(std::string_view(q + open + 1, name - open - 1), inName != 0 ? q + First(inName) : nullptr, value);
+        p = q + valueEnd + 1;
+        if (!pair(p, ',', '"')) {
+          after = next() ? After::Window : After::End;  // q is where next left it
+          break;
+        }
+        open = valueEnd + 2;
+        quotes = rest & (rest - 1);  // from the next member's quote on
+        underscores &= ~std::uint64_t{0} << open;
+      }
+      if (after == After::End) break;
+      if (after == After::Window) continue;
+    }
+#endif
     const char* underscore;
     const char* const nameEnd = SkipPlainName(q + 1, e, underscore);
     const char* v;
@@ -395,15 +500,7 @@ template <class OnMember>
     value = std::string_view(v + 1, static_cast<std::size_t>(valueEnd - v - 1));
     onMember(std::string_view(q + 1, static_cast<std::size_t>(nameEnd - q - 1)), underscore, value);
     p = valueEnd + 1;
-    // The usual next member follows at once.
-    if (e - p >= 2 && pair(p, ',', '"')) {
-      q = p + 1;
-      continue;
-    }
-    q = skip(p);
-    if (q == e || *q != ',') break;
-    q = skip(q + 1);
-    if (q == e || *q != '"') break;
+    if (!next()) break;
   }
   if (value.data() == nullptr) return;
   // As Read leaves it after the last value.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -556,6 +558,125 @@ TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
       EXPECT_EQ(members, 1) << length << " " << stop;
     }
   }
+}
+
+// The members of a run as a byte at a time reads them: each plain name and
+// plain string value (no stop: quotation mark, backslash, control or byte
+// beyond ASCII), with white space allowed around ":" and ",", from the
+// reader's place after a '{'; what ReadPlainMembers must hand out.
+struct PlainMember {
+  std::string name;
+  std::size_t underscore;  // the name's first "_", npos when none
+  std::string value;
+  bool operator==(const PlainMember&) const = default;
+};
+
+struct PlainRun {
+  std::vector<PlainMember> members;
+  std::size_t consumed = 0;  // after the last value's quote; 0 when none
+};
+
+PlainRun ReadPlainRunByteAtATime(std::string_view doc, std::size_t at) {
+  const auto stop = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b >= 0x80 || c == '"' || c == '\\';
+  };
+  const auto space = [&](std::size_t k) {
+    while (k < doc.size() && (doc[k] == ' ' || doc[k] == '\t' || doc[k] == '\n' || doc[k] == '\r')) ++k;
+    return k;
+  };
+  const auto string = [&](std::size_t k, std::string& out) {  // k at the opening quote
+    std::size_t end = k + 1;
+    while (end < doc.size() && !stop(doc[end])) ++end;
+    if (end == doc.size() || doc[end] != '"') return std::string::npos;
+    out.assign(doc.substr(k + 1, end - k - 1));
+    return end + 1;
+  };
+  PlainRun run;
+  std::size_t k = space(at);
+  while (k < doc.size() && doc[k] == '"') {
+    PlainMember member;
+    std::size_t after = string(k, member.name);
+    if (after == std::string::npos) break;
+    after = space(after);
+    if (after == doc.size() || doc[after] != ':') break;
+    after = space(after + 1);
+    if (after == doc.size() || doc[after] != '"') break;
+    after = string(after, member.value);
+    if (after == std::string::npos) break;
+    member.underscore = member.name.find('_');
+    run.members.push_back(member);
+    run.consumed = after;
+    k = space(after);
+    if (k == doc.size() || doc[k] != ',') break;
+    k = space(k + 1);
+  }
+  return run;
+}
+
+// ReadPlainMembers reads the members of a run from masks of 64 bytes at a
+// time: runs of every length of name and value, placed at every offset from
+// those bytes, with stops, white space and other values here and there, and
+// documents that end at each byte near their end (in memory of just their
+// length, so that a read past it shows under the address sanitizer), must
+// give what a byte at a time gives, and leave the reader where it would.
+TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
+  std::mt19937 rng(17);
+  const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const auto text = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t k = 0; k < length; ++k) {
+      const std::size_t roll = pick(40);
+      out += roll == 0 ? '_' : roll == 1 ? ':' : roll == 2 ? ' ' : static_cast<char>('A' + pick(26));
+    }
+    return out;
+  };
+  const auto name = [&] {
+    std::string out = text(pick(4) == 0 ? pick(70) : pick(40));
+    out += '_';
+    out += std::to_string(1 + pick(pick(2) == 0 ? 9 : 99));
+    return out;
+  };
+  const char* const unusual[] = {"\t", "\\n", "\xC3\xA9", "\x7F", "\"", ":{", "\x01", "\"x\""};
+  int checked = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string doc = "{" + std::string(pick(4) == 0 ? pick(3) : 0, ' ');
+    const std::size_t members = 1 + pick(8);
+    for (std::size_t m = 0; m < members; ++m) {
+      if (m != 0) doc += pick(20) == 0 ? " , " : ",";
+      std::string key = name(), value = text(pick(4) == 0 ? pick(80) : pick(20));
+      // Now and then something that ends the run or goes the token way.
+      if (pick(12) == 0) {
+        std::string& in = pick(2) == 0 ? key : value;
+        in.insert(pick(in.size() + 1), unusual[pick(std::size(unusual))]);
+      }
+      doc += '"' + key + '"' + (pick(25) == 0 ? " : " : ":");
+      doc += pick(30) == 0 ? std::string("7") : '"' + value + '"';
+    }
+    doc += "}";
+    for (std::size_t cut = doc.size() > 140 ? doc.size() - 140 : 1; cut <= doc.size(); ++cut) {
+      const std::unique_ptr<char[]> bytes(new char[cut]);
+      std::memcpy(bytes.get(), doc.data(), cut);
+      const std::string_view view(bytes.get(), cut);
+      SCOPED_TRACE(std::string(view));
+      const PlainRun expected = ReadPlainRunByteAtATime(view, 1);
+      JsonTokenReader reader(view, /*finalBlock=*/true);
+      ASSERT_TRUE(reader.Read());
+      PlainRun got;
+      reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
+        ASSERT_TRUE(n.data() >= view.data() && v.data() + v.size() <= view.data() + view.size());
+        got.members.push_back({std::string(n),
+                               underscore == nullptr ? std::string::npos
+                                                     : static_cast<std::size_t>(underscore - n.data()),
+                               std::string(v)});
+      });
+      ASSERT_EQ(got.members, expected.members);
+      EXPECT_EQ(reader.BytesConsumed(), expected.members.empty() ? std::size_t{1} : expected.consumed);
+      if (!expected.members.empty()) EXPECT_EQ(reader.TokenType(), T::String);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 }  // namespace
