@@ -203,8 +203,10 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   const bool wideBefore = !narrow(before);
   // A few skipped positions are written by one store of eight separators.
   const std::size_t skipsAllowed = narrow(skip) ? 8 : 0;
-  const bool wideElement = element && !narrow(separators_.DataElement);
-  bool irregular = false;  // every member goes the token way
+  // Wide separators before elements, or before values, which a member that
+  // is no element has (but for the first, at times): every member then
+  // goes the token way, which writes the same.
+  const bool wide = element ? !narrow(separators_.DataElement) : wideBefore;
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = static_cast<char>(skip),
              beforeByte = static_cast<char>(before);
   const char* const end = InputEnd();  // bytes up to here may be read
@@ -215,13 +217,14 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   std::int32_t last = 0;
   bool valueSeparator = false;
   std::size_t pending = 0;  // Count: bytes not yet in pendingCount_
-  std::size_t room = 0;     // bytes the text may still take
+  // Bytes the text may still take; below 0 when every member goes the
+  // token way (so that one test of a member's bytes tells).
+  std::int64_t room = 0;
   const auto load = [&] {
     last = lastField;
     valueSeparator = !element && !separatorWritten_;
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
-    room = written <= kMaxTextBytes ? kMaxTextBytes - written : 0;
-    irregular = wideElement || written > kMaxTextBytes;
+    room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
   };
   std::string_view name;  // the last member's; null until one is read
   const auto store = [&] {
@@ -245,7 +248,7 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     const bool separator = valueSeparator;
     const std::size_t total = std::size_t{element} + skips + std::size_t{separator} + value.size();
     // One test of all the ways a member may need more (bitwise: no branch each).
-    if (!usual | (skips > skipsAllowed) | irregular | (separator & wideBefore) | (total > room)) [[unlikely]] {
+    if (!usual | (skips > skipsAllowed) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);
@@ -255,7 +258,7 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     name = memberName;
     last = position;
     valueSeparator = !element;
-    room -= total;
+    room -= static_cast<std::int64_t>(total);
     if constexpr (Count) {
       pending += total;
     } else {

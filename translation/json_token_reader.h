@@ -178,18 +178,26 @@ class JsonTokenReader {
 
 #if defined(__SSE2__)
 [[gnu::always_inline]] inline JsonTokenReader::PlainMasks JsonTokenReader::MasksOf64(const char* p) noexcept {
-  const __m128i quote = _mm_set1_epi8('"'), underscore = _mm_set1_epi8('_');
   const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
   const __m128i v0 = load(0), v1 = load(1), v2 = load(2), v3 = load(3);
   // The four sixteen-bit masks of each kind as one.
-  const auto join = [](unsigned m0, unsigned m1, unsigned m2, unsigned m3) {
-    return (std::uint64_t{m0} | std::uint64_t{m1} << 16) | (std::uint64_t{m2} << 32 | std::uint64_t{m3} << 48);
+  const auto join = [](__m128i m0, __m128i m1, __m128i m2, __m128i m3) {
+    const auto bits = [](__m128i m) { return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(m))}; };
+    return (bits(m0) | bits(m1) << 16) | (bits(m2) << 32 | bits(m3) << 48);
   };
-  const auto equal = [](__m128i v, __m128i c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))); };
-  const std::uint64_t quotes = join(equal(v0, quote), equal(v1, quote), equal(v2, quote), equal(v3, quote));
-  const std::uint64_t stops = join(StopMask(v0), StopMask(v1), StopMask(v2), StopMask(v3));
-  return {quotes, stops & ~quotes,
-          join(equal(v0, underscore), equal(v1, underscore), equal(v2, underscore), equal(v3, underscore))};
+  const auto equal = [&](char c) {
+    const __m128i b = _mm_set1_epi8(c);
+    return join(_mm_cmpeq_epi8(v0, b), _mm_cmpeq_epi8(v1, b), _mm_cmpeq_epi8(v2, b), _mm_cmpeq_epi8(v3, b));
+  };
+  // The other stops: a backslash, and below the space as signed bytes the
+  // controls and the bytes of 0x80 and up. Rare: their mask is made only
+  // when there is one.
+  const auto other = [](__m128i v) {
+    return _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  };
+  const __m128i o0 = other(v0), o1 = other(v1), o2 = other(v2), o3 = other(v3);
+  const bool others = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(o0, o1), _mm_or_si128(o2, o3))) != 0;
+  return {equal('"'), others ? join(o0, o1, o2, o3) : 0, equal('_')};
 }
 #endif
 
