@@ -299,6 +299,12 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   return false;
 }
 
+// After an object's members its '}' mostly follows: read before the
+// other shapes are tried, which would each leave the reader as it stands.
+[[gnu::always_inline]] inline bool BaseWriter::EndsAfterMembers(JsonTokenReader& reader) {
+  return reader.ReadEndOfContainer() == JsonTokenType::EndObject && OnEndObject(reader);
+}
+
 bool BaseWriter::Write() {
   segment_.Clear();
   return WriteSegment(segment_);
@@ -329,12 +335,14 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
       if (opened == JsonTokenType::StartObject) {
         OnStartObject(depth);
         ReadPlainMembers(reader);
+        if (EndsAfterMembers(reader)) return true;
       }
       continue;
     }
     if (reader.ReadObjectInArray()) {
       OnStartObject(reader.Depth());
       ReadPlainMembers(reader);
+      if (EndsAfterMembers(reader)) return true;
       continue;
     }
     const JsonTokenType closed = reader.ReadEndOfContainer();

@@ -68,6 +68,9 @@ class BaseWriter {
   void OnStartObject(std::int32_t depth);
   // True at the end of the segment, which it then closes.
   bool OnEndObject(const JsonTokenReader& reader);
+  // Reads the '}' that follows an object's members at once, if it does:
+  // true when it ends the segment (as OnEndObject).
+  bool EndsAfterMembers(JsonTokenReader& reader);
   void OnString(const JsonTokenReader& reader);
   void ReadPlainMembers(JsonTokenReader& reader);
   // A member of an open segment: the separators before its value.
