@@ -203,9 +203,9 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   const bool wideBefore = !narrow(before);
   // A few skipped positions are written by one store of eight separators.
   const std::size_t skipsAllowed = narrow(skip) ? 8 : 0;
-  // Wide separators before elements, or before values, which a member that
-  // is no element has (but for the first, at times): every member then
-  // goes the token way, which writes the same.
+  // A wide separator before each element, or before each value of members
+  // that are no elements (the first may need none): every member then goes
+  // the token way, which writes the same.
   const bool wide = element ? !narrow(separators_.DataElement) : wideBefore;
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = static_cast<char>(skip),
              beforeByte = static_cast<char>(before);

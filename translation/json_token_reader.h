@@ -430,11 +430,6 @@ template <class OnMember>
     // q is at a quotation mark.
 #if defined(__SSE2__)
     // The members that lie whole within the 64 bytes from q are read from
-    // masks of those bytes, with no scan per string and so no branch on
-    // how long each string is. A member they cannot tell is plain (one
-    // that goes on past them, holds a stop or another shape) goes the way
-    // below, which decides it as it always has.
-    // The members that lie whole within the 64 bytes from q are read from
     // masks of those bytes (quotation marks, other stops, underscores):
     // no scan per string, so no branch on how long each string is, and
     // the loads of a window wait for no member before it in the window. A
