@@ -101,7 +101,7 @@ class X12Reader : public BaseReader {
   bool ReadOne(std::string_view segment, bool& counted, bool cutMade);
   // The next segment, cut into cut_ (cutMade) where the reader could do it
   // while reading; scan: for the validator too.
-  std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
+  [[gnu::always_inline]] std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
     if (elementByte_ < 0) {
       cutMade = false;
       return ReadSegment();
