@@ -115,7 +115,7 @@ std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
   return key;
 }
 
-void ParseSet::Learn(const FSet& model) {
+void ParseSet::Relearn(const FSet& model) {
   if (!plans_.Follow(model)) return;
   Materialize();  // before its state is forgotten
   indexByElement_.Clear();
@@ -191,8 +191,7 @@ void ParseSet::AddError(std::int32_t index, std::string message, std::int32_t co
   Errors.push_back(std::move(error));
 }
 
-void ParseSet::AddToMap(std::int32_t index, std::int32_t ordinal) {
-  if (!KeepData) return;
+void ParseSet::AddToData(std::int32_t index, std::int32_t ordinal) {
   if (!Data) {
     Data.emplace();
     Data->reserve(512);

@@ -99,7 +99,9 @@ class ParseSet {
   // Records that the segment at index is the term ordinal; an index already
   // recorded fails with "Segment ordinal <ordinal> is duplicate.". Nothing
   // happens while KeepData is off.
-  void AddToMap(std::int32_t index, std::int32_t ordinal);
+  void AddToMap(std::int32_t index, std::int32_t ordinal) {
+    if (KeepData) AddToData(index, ordinal);
+  }
 
  private:
   bool ErrorsFull() const noexcept {
@@ -149,7 +151,13 @@ class ParseSet {
     const CodeListIndex* FirstList = nullptr;   // of Definition's FC
     const CodeListIndex* SecondList = nullptr;  // of Definition's SC
   };
-  void Learn(const FSet& model);
+  // Follows the model's revision; once per segment, so the usual case is inline.
+  void Learn(const FSet& model) {
+    if (!plans_.Follows(model)) [[unlikely]]
+      Relearn(model);
+  }
+  void Relearn(const FSet& model);
+  void AddToData(std::int32_t index, std::int32_t ordinal);
   // Asked for every candidate.
   const CandidatePlan& PlanOf(std::int32_t ordinal) {
     if (const CandidatePlan* plan = plans_.Get(ordinal, [&] { return LearnCandidate(ordinal); })) [[likely]]
