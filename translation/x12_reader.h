@@ -114,7 +114,7 @@ class X12Reader : public BaseReader {
   // context, whose key the reader keeps.
   MessageContext StartSet(std::string_view segment);
   // A matched segment goes to the writer and, when validate, the validator.
-  void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
+  [[gnu::always_inline]] inline void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
                    JWriter* writer, bool validate, const SegmentCut* cut);
   // The segment cut at the data element separator, once for the matching
   // and the writer; none for a separator of more than one byte.
