@@ -44,6 +44,15 @@ class OrdinalCache {
     return true;
   }
 
+  // Whether the cache follows the model's current revision.
+  bool Follows(const FSet& model) const noexcept { return model.Revision() == revision_; }
+  // The value learnt for the ordinal, none when it is not learnt yet (or
+  // not kept); for a cache that follows the model.
+  const T* Known(std::int32_t ordinal) const noexcept {
+    const auto key = static_cast<std::uint32_t>(ordinal);
+    return key < slots_.size() && slots_[key] != 0 ? &values_[slots_[key] - 1] : nullptr;
+  }
+
   // The value of the ordinal, learnt the first time; none for an ordinal
   // that is not kept. A failing learn keeps nothing, so it fails again.
   // Valid until the next value is learnt.

@@ -100,14 +100,11 @@ class TermView {
   // must. Valid until another ordinal is learnt or the model's revision
   // changes: for the handling of one segment.
   const SegmentTermFacts* Of(const FSet& model, std::int32_t ordinal) {
-    if (cache_.Follow(model)) elements_.Clear();
-    const Entry* entry = cache_.Get(ordinal, [&] { return Learn(model, ordinal, elements_); });
-    if (entry == nullptr) [[unlikely]] {
-      uncachedElements_.Clear();
-      uncached_ = Learn(model, ordinal, uncachedElements_);
-      entry = &uncached_;
-    }
-    return entry->Valid ? &entry->Facts : nullptr;
+    // Every segment asks: the learnt ordinal of the same revision inline.
+    if (cache_.Follows(model)) [[likely]]
+      if (const Entry* entry = cache_.Known(ordinal)) [[likely]]
+        return entry->Valid ? &entry->Facts : nullptr;
+    return Learnt(model, ordinal);
   }
 
   // Learn the element facts too (for the validator) from now on.
@@ -118,6 +115,16 @@ class TermView {
     bool Valid = false;
     SegmentTermFacts Facts;
   };
+  [[gnu::noinline]] const SegmentTermFacts* Learnt(const FSet& model, std::int32_t ordinal) {
+    if (cache_.Follow(model)) elements_.Clear();
+    const Entry* entry = cache_.Get(ordinal, [&] { return Learn(model, ordinal, elements_); });
+    if (entry == nullptr) [[unlikely]] {
+      uncachedElements_.Clear();
+      uncached_ = Learn(model, ordinal, uncachedElements_);
+      entry = &uncached_;
+    }
+    return entry->Valid ? &entry->Facts : nullptr;
+  }
   Entry Learn(const FSet& model, std::int32_t ordinal, ElementFactsTable& elements);
 
   OrdinalCache<Entry> cache_;

@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 code beside the SSE2 one, taken where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define X12_WIDE_SCAN 1
+#else
+#define X12_WIDE_SCAN 0
+#endif
 
 #include "model/separators.h"
 #include "translation/read_options.h"
@@ -69,68 +75,56 @@ class BaseReader {
   // ReadSegment, and the segment cut at a one-byte data element separator
   // from the same loads, as CutSegment(segment, separator, kMaxCuts, cut)
   // cuts it; cutMade tells whether it was. The usual segment, shorter than
-  // 128 bytes, is found, cut and checked for bytes to escape 64 bytes at a
-  // time, without a second look at its bytes.
+  // 128 bytes (256 where the processor has AVX2), is found, cut and checked
+  // for bytes to escape 64 bytes at a time, without a second look at its
+  // bytes.
   // Scan: also the cut's Ascii and Repetition, of repetition, the repetition
   // separator (the data element separator for none).
   template <bool Scan>
-  std::optional<std::string_view> ReadSegment(char separator, char repetition, SegmentCut& cut, bool& cutMade) {
+  [[gnu::always_inline]] std::optional<std::string_view> ReadSegment(char separator, char repetition, SegmentCut& cut,
+                                                                     bool& cutMade) {
     cutMade = false;
 #if defined(__SSE2__)
-    const std::size_t start = position_, size = text_.size();
-    const char* const base = text_.data();
-    if (terminatorLength_ != 1 || start >= size) return ReadSegment();
-    const auto first = static_cast<unsigned char>(base[start]);
+    const std::size_t start = position_;
+    if (terminatorLength_ != 1 || start >= text_.size()) return ReadSegment();
+    const auto first = static_cast<unsigned char>(text_[start]);
     if (first <= ' ' || first >= 0x80) return ReadSegment();
+#if X12_WIDE_SCAN
+    if (wide_) return ReadWindowsWide<Scan>(separator, repetition, cut, cutMade);
+#endif
     const __m128i terminator = _mm_set1_epi8(terminator_[0]), element = _mm_set1_epi8(separator);
     const __m128i repeat = _mm_set1_epi8(repetition);
-    std::size_t count = 0;
-    bool clean = true;
-    std::uint64_t high = 0, repeated = 0;  // of the segment's bytes
+    WindowScan scan;
+    const std::size_t size = text_.size();
     for (std::size_t offset = 0; offset < 128 && size - start - offset >= 64; offset += 64) {
-      const char* const p = base + start + offset;
-      std::uint64_t ends = 0, cuts = 0, unsafe = 0, highs = 0, repeats = 0;
+      const char* const p = text_.data() + start + offset;
+      WindowBits w;
       for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const int shift = 16 * i;
-        ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, terminator)))) << shift;
-        cuts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, element)))) << shift;
-        unsafe |= static_cast<std::uint64_t>(json_escape::UnsafeMask(v)) << shift;
+        w.Ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, terminator)))) << shift;
+        w.Cuts |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, element)))) << shift;
+        w.Unsafe |= static_cast<std::uint64_t>(json_escape::UnsafeMask(v)) << shift;
         if constexpr (Scan) {
-          highs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << shift;
-          repeats |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, repeat))))
-                     << shift;
+          w.Highs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << shift;
+          w.Repeats |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, repeat))))
+                       << shift;
         }
       }
-      // The bytes of this window that belong to the segment.
-      const std::size_t end = ends != 0 ? static_cast<std::size_t>(__builtin_ctzll(ends)) : 64;
-      const std::uint64_t inside = end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
-      for (std::uint64_t bits = cuts & inside; bits != 0; bits &= bits - 1)
-        cut.At[count++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(__builtin_ctzll(bits)));
-      clean = clean && (unsafe & inside) == 0;
-      high |= highs & inside;
-      repeated |= repeats & inside;
-      if (ends == 0) continue;
-      const std::size_t length = offset + end;
-      cut.At[count] = static_cast<std::uint32_t>(length);
-      cut.Count = count;
-      cut.Clean = clean;
-      cut.Scanned = Scan;
-      cut.Ascii = high == 0;
-      cut.Repetition = repetition != separator && repeated != 0;
-      std::size_t next = start + length + 1;
-      while (next < size && (base[next] == '\n' || base[next] == '\r')) ++next;
-      position_ = next;
-      if (length == 0) return std::string_view(base + start, 0);
-      cutMade = true;
-      return std::string_view(base + start, length);
+      if (TakeWindow(w, offset, scan, cut)) return TakeSegment<Scan>(scan, separator != repetition, cut, cutMade);
     }
 #else
     (void)separator;
+    (void)repetition;
     (void)cut;
 #endif
     return ReadSegment();
   }
+
+  // Whether ReadSegment(separator, ...) loads 32 bytes at a time (AVX2),
+  // where the processor can; on by default. Off, it loads sixteen.
+  static bool WideScanAvailable() noexcept;
+  void UseWideScan(bool on) noexcept { wide_ = on && WideScanAvailable(); }
 
   const std::optional<x12::Separators>& GetSeparators() const noexcept { return separators_; }
 
@@ -183,6 +177,54 @@ class BaseReader {
     maskStart_ = from;
   }
 #endif
+  // The bits of one 64-byte window of a segment (bit i: byte i of the window).
+  struct WindowBits {
+    std::uint64_t Ends = 0, Cuts = 0, Unsafe = 0, Highs = 0, Repeats = 0;
+  };
+  // What the windows of the segment being read gave so far.
+  struct WindowScan {
+    std::size_t Count = 0, Length = 0;
+    bool Clean = true;
+    std::uint64_t High = 0, Repeated = 0;
+  };
+  // Adds the window at offset to the scan and the cut: true when it holds
+  // the terminator, the segment's length then known.
+  [[gnu::always_inline]] static bool TakeWindow(const WindowBits& w, std::size_t offset, WindowScan& scan,
+                                                SegmentCut& cut) noexcept {
+    const std::size_t end = w.Ends != 0 ? static_cast<std::size_t>(__builtin_ctzll(w.Ends)) : 64;
+    const std::uint64_t inside = end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+    std::size_t count = scan.Count;
+    for (std::uint64_t bits = w.Cuts & inside; bits != 0; bits &= bits - 1)
+      cut.At[count++] = static_cast<std::uint32_t>(offset + static_cast<std::size_t>(__builtin_ctzll(bits)));
+    scan.Count = count;
+    scan.Clean = scan.Clean & ((w.Unsafe & inside) == 0);
+    scan.High |= w.Highs & inside;
+    scan.Repeated |= w.Repeats & inside;
+    scan.Length = offset + end;
+    return w.Ends != 0;
+  }
+  // The segment of a finished scan, past its terminator and line breaks.
+  template <bool Scan>
+  [[gnu::always_inline]] std::string_view TakeSegment(const WindowScan& scan, bool repetitionDiffers, SegmentCut& cut,
+                                                      bool& cutMade) noexcept {
+    const std::size_t start = position_, size = text_.size(), length = scan.Length;
+    const char* const base = text_.data();
+    cut.At[scan.Count] = static_cast<std::uint32_t>(length);
+    cut.Count = scan.Count;
+    cut.Clean = scan.Clean;
+    cut.Scanned = Scan;
+    cut.Ascii = scan.High == 0;
+    cut.Repetition = repetitionDiffers && scan.Repeated != 0;
+    std::size_t next = start + length + 1;
+    while (next < size && (base[next] == '\n' || base[next] == '\r')) ++next;
+    position_ = next;
+    cutMade = length != 0;
+    return std::string_view(base + start, length);
+  }
+#if X12_WIDE_SCAN
+  template <bool Scan>
+  std::optional<std::string_view> ReadWindowsWide(char separator, char repetition, SegmentCut& cut, bool& cutMade);
+#endif
   std::optional<std::string_view> ReadSegmentSlow();
   static std::string_view TrimLeadingWhiteSpace(std::string_view segment) noexcept;
   void SetSeparators(const x12::Separators& separators);
@@ -199,6 +241,9 @@ class BaseReader {
   static constexpr std::size_t kNoMask = static_cast<std::size_t>(-1);
   std::size_t maskStart_ = kNoMask;
   std::uint64_t mask_ = 0;
+#if X12_WIDE_SCAN
+  bool wide_ = WideScanAvailable();
+#endif
 };
 
 }  // namespace x12

@@ -62,60 +62,63 @@ void ParseSet::CheckStructure(const std::string& key, std::span<const std::int32
   checkedKeys_.TryAdd(key, true);
 }
 
-ParseResult ParseSet::Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                            const Separators& separators, const SegmentCut* cut) {
+ParseResult ParseSet::ParseSlow(std::int32_t index, std::string_view segment, std::string_view tag,
+                                const Separators& separators, const SegmentCut* cut) {
   if (!Format) throw ArgumentError("Format");
-  const FSet& model = *Format;
-  std::int32_t control = -1;
   if (!HasCandidates()) {
     // Outside a transaction set only the envelope segments are known.
-    if (model.TryGetFromControls(tag, control)) {
+    std::int32_t control = -1;
+    if (Format->TryGetFromControls(tag, control)) {
       AddToMap(index, control);
       return {true, control};
     }
+    return Unexpected(index, tag);
+  }
+  Learn(*Format);
+  ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
+  ParseResult answered;
+  if (Answered(index, parsed, answered)) return answered;
+  return Match(index, parsed);
+}
+
+ParseResult ParseSet::Match(std::int32_t index, ParsedSegment& parsed) {
+  const FSet& model = *Format;
+  const std::string_view tag = parsed.Tag;
+  std::int32_t control = -1;
+  Materialize();
+  MatchResult match;
+  const std::uint32_t state = CurrentState();
+  CandidateStates::Run run;
+  if (state != CandidateStates::kNone &&
+      states_.Positions(state, parsed.Key, [&](std::int32_t ordinal) { return PlanOf(ordinal).TagKey; }, run)) {
+    // Only the candidates of this tag, and those that must be asked whatever the tag.
+    for (const std::uint32_t i : run.Positions)
+      if (TryCandidate(i, parsed, match)) return MatchedInState(index, state, run, i, parsed, match);
   } else {
-    Learn(model);
-    ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
-    ParseResult answered;
-    if (Answered(index, parsed, answered)) return answered;
-    Materialize();
-    MatchResult match;
-    const std::uint32_t state = CurrentState();
-    CandidateStates::Run run;
-    if (state != CandidateStates::kNone &&
-        states_.Positions(state, parsed.Key, [&](std::int32_t ordinal) { return PlanOf(ordinal).TagKey; }, run)) {
-      // Only the candidates of this tag, and those that must be asked whatever the tag.
-      for (const std::uint32_t i : run.Positions)
-        if (TryCandidate(i, parsed, match)) return MatchedInState(index, state, run, i, parsed, match);
-    } else {
-      for (std::size_t i = 0; i < candidates_.size(); ++i) {
-        if (!TryCandidate(i, parsed, match)) continue;
-        Advance(CandidateStates::kNone, i, match);
-        AddToMap(index, match.Ordinal);
-        return {true, match.Ordinal};
-      }
-    }
-    if (model.TryGetFromControls(tag, control)) {
-      // An envelope segment inside a set: its trailer is missing, reported
-      // at the segment before this one.
-      AddToMap(index, control);
-      AddError(WrappingAdd(index, -1), codes::kSetTrailerMissing);
-      ClearCandidates();
-      return {true, control};
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      if (!TryCandidate(i, parsed, match)) continue;
+      Advance(CandidateStates::kNone, i, match);
+      AddToMap(index, match.Ordinal);
+      return {true, match.Ordinal};
     }
   }
+  if (model.TryGetFromControls(tag, control)) {
+    // An envelope segment inside a set: its trailer is missing, reported
+    // at the segment before this one.
+    AddToMap(index, control);
+    AddError(WrappingAdd(index, -1), codes::kSetTrailerMissing);
+    ClearCandidates();
+    return {true, control};
+  }
+  return Unexpected(index, tag);
+}
+
+ParseResult ParseSet::Unexpected(std::int32_t index, std::string_view tag) {
   if (!ErrorsFull()) Errors.push_back(ErrorSet::ForSegment(WrappingAdd(index, 1), tag, codes::kUnexpectedSegment, std::nullopt));
   return {};
 }
 
-std::uint32_t ParseSet::PackTag(std::string_view tag) noexcept {
-  if (tag.empty() || tag.size() > 3) return kUnpackable;
-  std::uint32_t key = static_cast<std::uint32_t>(tag.size()) << 24;
-  for (std::size_t i = 0; i < tag.size(); ++i) key |= static_cast<std::uint32_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
-  return key;
-}
-
-void ParseSet::Learn(const FSet& model) {
+void ParseSet::Relearn(const FSet& model) {
   if (!plans_.Follow(model)) return;
   Materialize();  // before its state is forgotten
   indexByElement_.Clear();
@@ -191,8 +194,7 @@ void ParseSet::AddError(std::int32_t index, std::string message, std::int32_t co
   Errors.push_back(std::move(error));
 }
 
-void ParseSet::AddToMap(std::int32_t index, std::int32_t ordinal) {
-  if (!KeepData) return;
+void ParseSet::AddToData(std::int32_t index, std::int32_t ordinal) {
   if (!Data) {
     Data.emplace();
     Data->reserve(512);

@@ -82,7 +82,18 @@ class ParseSet {
   // lookup failures propagate. cut: the segment's cut at the data element
   // separator, when the caller made one; it spares cutting it again.
   ParseResult Parse(std::int32_t index, std::string_view segment, std::string_view tag,
-                    const Separators& separators, const SegmentCut* cut = nullptr);
+                    const Separators& separators, const SegmentCut* cut = nullptr) {
+    // The usual segment inline: one answered from before in a set.
+    if (Format && HasCandidates() && cut != nullptr) [[likely]] {
+      Learn(*Format);
+      ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
+      ParseResult answered;
+      if (Answered(index, parsed, answered)) [[likely]]
+        return answered;
+      return Match(index, parsed);
+    }
+    return ParseSlow(index, segment, tag, separators, cut);
+  }
 
   // Records the catalogue error of the code at 1-based position index + 1.
   void AddError(std::int32_t index, std::int32_t code);
@@ -99,7 +110,9 @@ class ParseSet {
   // Records that the segment at index is the term ordinal; an index already
   // recorded fails with "Segment ordinal <ordinal> is duplicate.". Nothing
   // happens while KeepData is off.
-  void AddToMap(std::int32_t index, std::int32_t ordinal);
+  void AddToMap(std::int32_t index, std::int32_t ordinal) {
+    if (KeepData) AddToData(index, ordinal);
+  }
 
  private:
   bool ErrorsFull() const noexcept {
@@ -115,6 +128,12 @@ class ParseSet {
     const x12::Separators& Delimiters;
     SegmentValues Values;
   };
+  ParseResult ParseSlow(std::int32_t index, std::string_view segment, std::string_view tag,
+                        const Separators& separators, const SegmentCut* cut);
+  // Matches a segment that no earlier answer gives.
+  ParseResult Match(std::int32_t index, ParsedSegment& parsed);
+  // Records 102 for the segment.
+  ParseResult Unexpected(std::int32_t index, std::string_view tag);
   // Whether the candidate at position i matches; match tells what it gives.
   bool TryCandidate(std::size_t i, ParsedSegment& segment, MatchResult& match);
   // A segment answered from before: its list and tag were met with the
@@ -135,7 +154,13 @@ class ParseSet {
   // broken models, which must fail as TryMatch fails).
   static constexpr std::uint32_t kNoShortcut = 0xFFFFFFFFu;
   static constexpr std::uint32_t kUnpackable = 0xFFFFFFFEu;
-  static std::uint32_t PackTag(std::string_view tag) noexcept;
+  static std::uint32_t PackTag(std::string_view tag) noexcept {
+    if (tag.empty() || tag.size() > 3) return kUnpackable;
+    std::uint32_t key = static_cast<std::uint32_t>(tag.size()) << 24;
+    for (std::size_t i = 0; i < tag.size(); ++i)
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(tag[i])) << (8 * i);
+    return key;
+  }
   // What Parse learnt of one candidate ordinal. For a segment or loop
   // candidate whose lookups all succeed, Definition and the rest are what
   // TryMatch would look up (the segment's, or the loop trigger's); without
@@ -149,7 +174,13 @@ class ParseSet {
     const CodeListIndex* FirstList = nullptr;   // of Definition's FC
     const CodeListIndex* SecondList = nullptr;  // of Definition's SC
   };
-  void Learn(const FSet& model);
+  // Follows the model's revision; once per segment, so the usual case is inline.
+  void Learn(const FSet& model) {
+    if (!plans_.Follows(model)) [[unlikely]]
+      Relearn(model);
+  }
+  void Relearn(const FSet& model);
+  void AddToData(std::int32_t index, std::int32_t ordinal);
   // Asked for every candidate.
   const CandidatePlan& PlanOf(std::int32_t ordinal) {
     if (const CandidatePlan* plan = plans_.Get(ordinal, [&] { return LearnCandidate(ordinal); })) [[likely]]

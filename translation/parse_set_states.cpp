@@ -44,6 +44,21 @@ inline bool PackedValue(const char* s, const SegmentCut& cut, std::size_t k, cha
   if (k >= cut.Count) return true;
   const char* const p = s + cut.At[k] + 1;
   const std::size_t n = cut.At[k + 1] - cut.At[k] - 1;
+  if (cut.At[k] + 9 <= cut.At[cut.Count]) {
+    // Eight bytes of the segment at once; the first component separator
+    // among them is the lowest byte that the subtraction finds zero.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(component));
+    const std::uint64_t hits = (x - kOnes) & ~x & (kOnes << 7);
+    const std::size_t stop = hits != 0 ? static_cast<std::size_t>(__builtin_ctzll(hits)) >> 3 : 8;
+    const std::size_t m = std::min(n, stop);
+    if (m == 8 && n > 8 && p[8] != component) return false;
+    packed = m == 8 ? word : word & ((std::uint64_t{1} << (8 * m)) - 1);
+    length = static_cast<std::uint32_t>(m);
+    return true;
+  }
   std::size_t i = 0;
   for (; i < n && p[i] != component; ++i) {
     if (i == 8) return false;

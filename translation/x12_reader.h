@@ -101,7 +101,7 @@ class X12Reader : public BaseReader {
   bool ReadOne(std::string_view segment, bool& counted, bool cutMade);
   // The next segment, cut into cut_ (cutMade) where the reader could do it
   // while reading; scan: for the validator too.
-  std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
+  [[gnu::always_inline]] std::optional<std::string_view> NextSegment(bool scan, bool& cutMade) {
     if (elementByte_ < 0) {
       cutMade = false;
       return ReadSegment();
@@ -114,7 +114,7 @@ class X12Reader : public BaseReader {
   // context, whose key the reader keeps.
   MessageContext StartSet(std::string_view segment);
   // A matched segment goes to the writer and, when validate, the validator.
-  void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
+  [[gnu::always_inline]] inline void HandMatched(std::string_view segment, std::string_view tag, bool isSt, std::int32_t ordinal,
                    JWriter* writer, bool validate, const SegmentCut* cut);
   // The segment cut at the data element separator, once for the matching
   // and the writer; none for a separator of more than one byte.

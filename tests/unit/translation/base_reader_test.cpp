@@ -99,22 +99,27 @@ TEST(BaseReader, CutsSegmentsOfEveryLength) {
 // and, when it cuts, the cut CutSegment makes of it, with what a walk over
 // its bytes says of non-ASCII bytes and the repetition separator: on
 // segments of every length around the 64-byte windows, with line breaks,
-// leading white space, bytes to escape and non-ASCII bytes.
-TEST(BaseReader, ReadingAndCuttingAgreesWithReadingThenCutting) {
-  static const char kBytes[] = {'*', '*', '^', ':', ' ', '\t', '\n', '"', '&', '+', '<', '\\', '`', '\x01',
-                                '\x7F', '\x80', '\xC3', '\xFF', '~'};
+// leading white space, bytes to escape and non-ASCII bytes; loading 32
+// bytes at a time (where the processor can) and sixteen.
+class ReadingAndCutting : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadingAndCutting, AgreesWithReadingThenCutting) {
+  static const char kBytes[] = {'*', '*', '^', ':', ' ', '\t', '\n', '"', '&', '\'', '+', '<', '>', '\\', '`',
+                                '\x01', '\x1F', '\x7F', '\x80', '\xC3', '\xFF', '~'};
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {
     std::string input;
     const std::size_t segments = 1 + random() % 40;
     for (std::size_t k = 0; k < segments; ++k) {
-      const std::size_t length = random() % 4 == 0 ? 60 + random() % 72 : random() % 200;
+      const std::size_t length = random() % 4 == 0 ? 60 + random() % 72 : random() % 4 == 0 ? 180 + random() % 150 : random() % 200;
       for (std::size_t i = 0; i < length; ++i)
         input += random() % 5 == 0 ? kBytes[random() % std::size(kBytes)] : static_cast<char>('A' + random() % 26);
       input += random() % 3 == 0 ? "~\r\n" : "~";
     }
     const ReadOptions options = Preset();
     X12Reader plain(input, &options), fused(input, &options), unscanned(input, &options);
+    fused.UseWideScan(GetParam());
+    unscanned.UseWideScan(GetParam());
     while (true) {
       const std::optional<std::string_view> expected = plain.ReadSegment();
       SegmentCut cut, other;
@@ -144,6 +149,31 @@ TEST(BaseReader, ReadingAndCuttingAgreesWithReadingThenCutting) {
     }
   }
 }
+
+// Every byte value, at every place of a window, is found to need an escape
+// exactly when json_escape::kSafe says so.
+TEST_P(ReadingAndCutting, TellsEveryByteThatNeedsAnEscape) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '~' || byte == '*') continue;
+    for (std::size_t at = 3; at < 70; at += 11) {
+      std::string input = "AB*" + std::string(at, 'x');
+      input[at] = static_cast<char>(byte);
+      input += "*C~" + std::string(140, 'Z') + "~";
+      const ReadOptions options = Preset();
+      X12Reader reader(input, &options);
+      reader.UseWideScan(GetParam());
+      SegmentCut cut;
+      bool made = false;
+      const std::optional<std::string_view> segment = reader.ReadSegment<false>('*', '^', cut, made);
+      ASSERT_TRUE(segment && made) << byte;
+      EXPECT_EQ(cut.Clean, json_escape::kSafe[static_cast<unsigned char>(byte)]) << byte << " at " << at;
+      EXPECT_EQ(cut.Count, 2u) << byte;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseReader, ReadingAndCutting, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
 
 TEST(BaseReader, MultiByteTerminators) {
   const CutCase cases[] = {

@@ -92,7 +92,8 @@ std::string RandomSegment(std::mt19937& random) {
   static const char* const kTags[] = {"NM1", "HL", "REF", "DTP", "N3", "LONGTAG", "nm1", "XX", "NM", "LONGTAX"};
   static const char* const kValues[] = {"41", "il", "Il", "PR", "pr", "\xC4\xB1" "d", "ID", "00,01", "01,4",
                                         "1",  "2",  "3",  "20", "22", "99",                "D8", "rd8", "LONGCODE99",
-                                        "longcode99", "LONGCODE9", "",  "", ":", "41:X", "X:41", ",", "\xC3\xA9"};
+                                        "longcode99", "LONGCODE9", "",  "", ":", "41:X", "X:41", ",", "\xC3\xA9",
+                                        "LONGCODE", "LONGCODE:9", "LONGCODE9:1", "LONGCODE99:1", "41:LONGCODE99"};
   std::string text = kTags[random() % std::size(kTags)];
   const int elements = static_cast<int>(random() % 5);
   for (int e = 0; e < elements; ++e) text += std::string("*") + kValues[random() % std::size(kValues)];
