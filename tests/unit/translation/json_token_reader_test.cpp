@@ -672,7 +672,9 @@ TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
       });
       ASSERT_EQ(got.members, expected.members);
       EXPECT_EQ(reader.BytesConsumed(), expected.members.empty() ? std::size_t{1} : expected.consumed);
-      if (!expected.members.empty()) EXPECT_EQ(reader.TokenType(), T::String);
+      if (!expected.members.empty()) {
+        EXPECT_EQ(reader.TokenType(), T::String);
+      }
       ++checked;
     }
   }
