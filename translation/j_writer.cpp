@@ -114,6 +114,12 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
                        std::optional<std::string_view> parentLoopId,
                        std::optional<std::string_view> messageKey, const SegmentCut* cut,
                        const SegmentTermFacts* facts) {
+  // The usual segment, replayed: a clean cut of the whole text has no line
+  // breaks to trim.
+  if (_replaying && cut != nullptr && facts != nullptr && cut->Clean && !segment.empty() &&
+      cut->At[cut->Count] == segment.size() && model.Revision() == _learntRevision && !messageKey &&
+      WriteReplayed(segment, ordinal, model, *cut, *facts))
+    return;
   const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   if (segment.empty()) return;
@@ -343,7 +349,7 @@ bool JWriter::OpenTermsLearnt(const Term& t, const Term* p, const Term* g, bool 
   if (nesting != TransitionTable::kNone) {
     const std::uint32_t next = LiveNesting();
     if (next != TransitionTable::kNone)
-      _transitions.Add(state, t.O, TransitionTable::StateOf(next, after), members, bytes);
+      _transitions.Add(state, t.O, TransitionTable::StateOf(next, after), members, bytes, plan->members);
   }
   return members;
 }

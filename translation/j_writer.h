@@ -125,6 +125,7 @@ class JWriter {
     bool slow = false;
     bool hasComposite = false;
     bool hasRepeating = false;
+    bool simple = false;  // neither slow nor with a composite or repeating member
     std::uint32_t first = 0, count = 0;  // _members[first, first + count)
     std::uint32_t nameBytes = 0;  // of all members' names, with their commas
   };
@@ -177,10 +178,18 @@ class JWriter {
   void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan,
                           const SegmentCut* cut);
   bool PlanUsable(const MembersPlan& plan) const noexcept;
-  void WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
-                         const MemberPlan* members, bool& comma);
+  // Room beyond what plain members take that their writing may scribble
+  // on: names and values are copied in whole blocks of 16 bytes.
+  static constexpr std::size_t kPlainSlack = 96;
+  char* WritePlainMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
+                          std::size_t pieces, const MemberPlan* members, bool& comma) const noexcept;
   std::size_t CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
                                 bool& comma) const noexcept;
+  // A segment term met again in the nesting it was met in before: its
+  // transition's bytes and its members, written or counted from what was
+  // learnt. False, having done nothing, when the transition is not known.
+  bool WriteReplayed(std::string_view segment, std::int32_t ordinal, const FSet& model, const SegmentCut& cut,
+                     const SegmentTermFacts& facts);
   bool CountPlannedComponents(const MemberPlan& composite, const char* value, std::size_t size,
                               std::size_t& bytes) const noexcept;
   void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,

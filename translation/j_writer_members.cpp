@@ -1,6 +1,7 @@
 // JWriter: the members of a segment object, cut in place from the segment
 // text and written straight into the buffer.
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -71,40 +72,69 @@ inline void AppendMember(ByteBuffer& out, const char* name, std::size_t nameSize
 
 // The members' bytes without writing them: each present piece is its name
 // (with the comma, but the first one's when none is due), two quotes and
-// its value, which needs no escape.
+// its value, which needs no escape. The values together are the pieces'
+// bytes, empty ones included.
 std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
                                        bool& comma) const noexcept {
-  std::size_t bytes = 0, present = 0;
+  std::size_t names = 0;
   for (std::size_t k = 0; k < pieces; ++k) {
-    const std::size_t size = cut.At[k + 1] - cut.At[k] - 1;
-    const std::size_t one = size != 0 ? 1 : 0;
-    bytes += one * (members[k].nameSize + size + 2);
-    present += one;
+    const std::uint32_t size = cut.At[k + 1] - cut.At[k] - 1;
+    names += size != 0 ? members[k].nameSize + 2 : 0;
   }
-  if (present == 0) return 0;
-  if (!comma) --bytes;
+  if (names == 0) return 0;
+  const std::size_t values = cut.At[pieces] - cut.At[0] - pieces;
+  const std::size_t bytes = names + values - (comma ? 0 : 1);
   comma = true;
   return bytes;
 }
 
-// Writes the members into room the caller has made sure of: at least the
-// names of all members, the segment's bytes and two quotes per piece.
-void JWriter::WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
-                                const MemberPlan* members, bool& comma) {
-  char* const begin = out.Reserve(0);
-  char* p = begin;
-  const char* const names = _names.data();
-  for (std::size_t k = 0; k < pieces; ++k) {
-    const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
-    if (start == end) continue;
-    const std::size_t skip = comma ? 0 : 1;
-    comma = true;
-    p = json_escape::CopyText(p, names + members[k].name + skip, members[k].nameSize - skip);
-    *p++ = '"';
-    p = json_escape::CopyText(p, segment + start, end - start);
-    *p++ = '"';
+namespace {
+
+// A learnt name, its comma in front: three blocks of 16 bytes, whatever its
+// length (the names are followed by readable bytes), the rest of a longer one.
+inline char* CopyName(char* out, const char* name, std::size_t size) noexcept {
+  std::memcpy(out, name, 16);
+  std::memcpy(out + 16, name + 16, 16);
+  std::memcpy(out + 32, name + 32, 16);
+  if (size > 48) [[unlikely]]
+    json_escape::CopyText(out + 48, name + 48, size - 48);
+  return out + size;
+}
+
+// A value of the segment: one block of 16 bytes when it is no longer and
+// the block stays inside the segment.
+inline char* CopyValue(char* out, const char* segment, std::size_t start, std::size_t size,
+                       std::size_t end) noexcept {
+  if (size <= 16 && start + 16 <= end) {
+    std::memcpy(out, segment + start, 16);
+    return out + size;
   }
-  out.Commit(static_cast<std::size_t>(p - begin));
+  return json_escape::CopyText(out, segment + start, size);
+}
+
+}  // namespace
+
+// Writes the members at p, in room the caller has made sure of: the names
+// of all members, the segment's bytes, two quotes per piece and
+// kPlainSlack. An empty piece is written too and then written over, so
+// that whether a piece is there costs no branch.
+char* JWriter::WritePlainMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
+                                 std::size_t pieces, const MemberPlan* members, bool& comma) const noexcept {
+  const char* const names = _names.data();
+  bool any = comma;
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const std::size_t start = cut.At[k] + 1, length = cut.At[k + 1] - start;
+    const std::size_t skip = any ? 0 : 1;
+    char* q = CopyName(p, names + members[k].name + skip, members[k].nameSize - skip);
+    *q++ = '"';
+    q = CopyValue(q, segment, start, length, size);
+    *q++ = '"';
+    const bool present = length != 0;
+    p = present ? q : p;
+    any = any || present;
+  }
+  comma = any;
+  return p;
 }
 
 bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
@@ -139,8 +169,10 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
     if (counting) {
       const std::size_t bytes = CountPlainMembers(cut, pieces, &_members[plan.first], comma);
       if (bytes != 0) out.CountBytes(bytes);
-    } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces) {
-      WritePlainMembers(out, s, cut, pieces, &_members[plan.first], comma);
+    } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
+      char* const begin = out.Reserve(0);
+      char* const end = WritePlainMembers(begin, s, segment.size(), cut, pieces, &_members[plan.first], comma);
+      out.Commit(static_cast<std::size_t>(end - begin));
     } else {
       // Near the end of the room: member by member, as the room allows.
       for (std::size_t k = 0; k < pieces; ++k) {

@@ -100,6 +100,7 @@ std::uint32_t JWriter::MembersPlanOf(std::int32_t id, const Segment& definition)
       plan.slow = !LearnMember(definition.S[i], plan.first + i, false, plan);
     for (std::uint32_t i = 0; i < plan.count && !plan.slow; ++i) plan.nameBytes += _members[plan.first + i].nameSize;
   }
+  plan.simple = !plan.slow && !plan.hasComposite && !plan.hasRepeating;
   _membersPlans.push_back(plan);
   const auto index = static_cast<std::uint32_t>(_membersPlans.size() - 1);
   _membersByDefinition.TryAdd(id, index);
@@ -141,7 +142,10 @@ std::pair<std::uint32_t, std::uint32_t> JWriter::AddName(std::string_view name) 
   const auto at = static_cast<std::uint32_t>(_names.size());
   _names.Append(',');
   JsonStreamWriter::AppendName(_names, name);
-  return {at, static_cast<std::uint32_t>(_names.size() - at)};
+  const auto size = static_cast<std::uint32_t>(_names.size() - at);
+  // Readable bytes behind the last name: names are copied in whole blocks.
+  _names.Reserve(kPlainSlack);
+  return {at, size};
 }
 
 // Kept by the term's O, for the term it was learnt from: a model whose

@@ -67,7 +67,7 @@ void TransitionTable::GrowTransitions() {
 }
 
 void TransitionTable::Add(std::uint32_t state, std::int32_t ordinal, std::uint32_t next, bool members,
-                          std::string_view bytes) {
+                          std::string_view bytes, std::uint32_t plan) {
   if (transitionCount_ >= kMaxEntries || bytes_.size() + bytes.size() > kMaxBytes) return;
   if (Find(state, ordinal) != nullptr) return;
   if (2 * (transitionCount_ + 1) > transitions_.size()) GrowTransitions();
@@ -76,6 +76,7 @@ void TransitionTable::Add(std::uint32_t state, std::int32_t ordinal, std::uint32
   entry.Value.Next = next;
   entry.Value.Bytes = static_cast<std::uint32_t>(bytes_.size());
   entry.Value.Size = static_cast<std::uint32_t>(bytes.size());
+  entry.Value.Plan = plan;
   entry.Value.Members = members;
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   const std::size_t mask = transitions_.size() - 1;

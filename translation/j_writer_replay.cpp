@@ -1,0 +1,53 @@
+// JWriter: a segment met again where it was met before, the usual segment
+// of a set. Its transition tells the bytes that close and open up to it;
+// with its members they are written into one reservation, or counted in
+// one sum, without the general path's lookups and decisions.
+#include <algorithm>
+
+#include "translation/j_writer.h"
+#include "translation/json_escape.h"
+
+namespace x12 {
+
+bool JWriter::WriteReplayed(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                            const SegmentCut& cut, const SegmentTermFacts& facts) {
+  const TransitionTable::Transition* known =
+      _transitions.Find(TransitionTable::StateOf(_nesting, _writer.PendingComma()), ordinal);
+  if (known == nullptr) return false;
+  _model = &model;
+  _result = {};
+  _pieceHandedOver = false;
+  _nesting = TransitionTable::NestingOfState(known->Next);
+  const std::string_view bytes = _transitions.BytesOf(*known);
+  const bool after = TransitionTable::CommaOf(known->Next);
+  ByteBuffer& out = _writer.Buffer();
+  const bool counting = out.GetMode() == ByteBuffer::Mode::Count;
+  const MembersPlan* plan = known->Members ? &_membersPlans[known->Plan] : nullptr;
+  if (plan != nullptr && plan->simple && _elementByte >= 0) {
+    const std::size_t pieces = std::min<std::size_t>(cut.Count, plan->count);
+    const MemberPlan* members = &_members[plan->first];
+    bool comma = after;
+    if (counting) {
+      out.CountBytes(bytes.size() + CountPlainMembers(cut, pieces, members, comma));
+      _writer.SetPendingComma(comma);
+      return true;
+    }
+    if (out.capacity() - out.size() >= bytes.size() + plan->nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
+      char* const begin = out.Reserve(0);
+      char* p = json_escape::CopyText(begin, bytes.data(), bytes.size());
+      p = WritePlainMembers(p, segment.data(), segment.size(), cut, pieces, members, comma);
+      out.Commit(static_cast<std::size_t>(p - begin));
+      _writer.SetPendingComma(comma);
+      return true;
+    }
+  }
+  if (counting)
+    out.CountBytes(bytes.size());
+  else
+    out.Append(bytes);
+  _writer.SetPendingComma(after);
+  if (plan != nullptr) AddSegmentElements(segment, *facts.Definition, *plan, &cut);
+  return true;
+}
+
+}  // namespace x12
