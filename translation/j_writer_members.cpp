@@ -78,8 +78,9 @@ std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces
                                        bool& comma) const noexcept {
   std::size_t names = 0;
   for (std::size_t k = 0; k < pieces; ++k) {
-    const std::uint32_t size = cut.At[k + 1] - cut.At[k] - 1;
-    names += size != 0 ? members[k].nameSize + 2 : 0;
+    // Whether a piece is there varies from piece to piece: no branch on it.
+    const std::uint32_t present = 0u - static_cast<std::uint32_t>(cut.At[k + 1] - cut.At[k] != 1);
+    names += (members[k].nameSize + 2) & present;
   }
   if (names == 0) return 0;
   const std::size_t values = cut.At[pieces] - cut.At[0] - pieces;
@@ -105,8 +106,10 @@ inline char* CopyName(char* out, const char* name, std::size_t size) noexcept {
 // the block stays inside the segment.
 inline char* CopyValue(char* out, const char* segment, std::size_t start, std::size_t size,
                        std::size_t end) noexcept {
-  if (size <= 16 && start + 16 <= end) {
+  if (start + 16 <= end) [[likely]] {
     std::memcpy(out, segment + start, 16);
+    if (size > 16) [[unlikely]]
+      json_escape::CopyText(out + 16, segment + start + 16, size - 16);
     return out + size;
   }
   return json_escape::CopyText(out, segment + start, size);
@@ -130,7 +133,7 @@ char* JWriter::WritePlainMembers(char* p, const char* segment, std::size_t size,
     q = CopyValue(q, segment, start, length, size);
     *q++ = '"';
     const bool present = length != 0;
-    p = present ? q : p;
+    p += static_cast<std::size_t>(q - p) & (std::size_t{0} - present);
     any = any || present;
   }
   comma = any;
