@@ -1,13 +1,13 @@
 // JWriter: the members of a segment object, cut in place from the segment
 // text and written straight into the buffer.
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "model/failures.h"
 #include "translation/j_writer.h"
+#include "translation/j_writer_copy.h"
 #include "translation/json_escape.h"
 #include "translation/segment_cut.h"
 
@@ -74,48 +74,37 @@ inline void AppendMember(ByteBuffer& out, const char* name, std::size_t nameSize
 // (with the comma, but the first one's when none is due), two quotes and
 // its value, which needs no escape. The values together are the pieces'
 // bytes, empty ones included.
-std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, std::uint32_t first,
                                        bool& comma) const noexcept {
+  // Whether a piece is there varies from piece to piece: no branch on it.
+  const std::uint32_t* const weights = _weights.data() + first;
   std::size_t names = 0;
-  for (std::size_t k = 0; k < pieces; ++k) {
-    // Whether a piece is there varies from piece to piece: no branch on it.
-    const std::uint32_t present = 0u - static_cast<std::uint32_t>(cut.At[k + 1] - cut.At[k] != 1);
-    names += (members[k].nameSize + 2) & present;
+#if defined(__SSE2__)
+  // Four pieces at a time; lanes past the last piece count nothing (the
+  // cut and the weights have room behind it to read).
+  const __m128i one = _mm_set1_epi32(1), lanes = _mm_set_epi32(3, 2, 1, 0);
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t k = 0; k < pieces; k += 4) {
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.At + k));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.At + k + 1));
+    const __m128i absent = _mm_cmpeq_epi32(_mm_sub_epi32(to, from), one);
+    const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(pieces - k)), lanes);
+    const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+    sum = _mm_add_epi32(sum, _mm_and_si128(_mm_andnot_si128(absent, weight), inside));
   }
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+  names = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+#else
+  for (std::size_t k = 0; k < pieces; ++k)
+    names += weights[k] & (0u - static_cast<std::uint32_t>(cut.At[k + 1] - cut.At[k] != 1));
+#endif
   if (names == 0) return 0;
   const std::size_t values = cut.At[pieces] - cut.At[0] - pieces;
   const std::size_t bytes = names + values - (comma ? 0 : 1);
   comma = true;
   return bytes;
 }
-
-namespace {
-
-// A learnt name, its comma in front: three blocks of 16 bytes, whatever its
-// length (the names are followed by readable bytes), the rest of a longer one.
-inline char* CopyName(char* out, const char* name, std::size_t size) noexcept {
-  std::memcpy(out, name, 16);
-  std::memcpy(out + 16, name + 16, 16);
-  std::memcpy(out + 32, name + 32, 16);
-  if (size > 48) [[unlikely]]
-    json_escape::CopyText(out + 48, name + 48, size - 48);
-  return out + size;
-}
-
-// A value of the segment: one block of 16 bytes when it is no longer and
-// the block stays inside the segment.
-inline char* CopyValue(char* out, const char* segment, std::size_t start, std::size_t size,
-                       std::size_t end) noexcept {
-  if (start + 16 <= end) [[likely]] {
-    std::memcpy(out, segment + start, 16);
-    if (size > 16) [[unlikely]]
-      json_escape::CopyText(out + 16, segment + start + 16, size - 16);
-    return out + size;
-  }
-  return json_escape::CopyText(out, segment + start, size);
-}
-
-}  // namespace
 
 // Writes the members at p, in room the caller has made sure of: the names
 // of all members, the segment's bytes, two quotes per piece and
@@ -126,15 +115,9 @@ char* JWriter::WritePlainMembers(char* p, const char* segment, std::size_t size,
   const char* const names = _names.data();
   bool any = comma;
   for (std::size_t k = 0; k < pieces; ++k) {
-    const std::size_t start = cut.At[k] + 1, length = cut.At[k + 1] - start;
-    const std::size_t skip = any ? 0 : 1;
-    char* q = CopyName(p, names + members[k].name + skip, members[k].nameSize - skip);
-    *q++ = '"';
-    q = CopyValue(q, segment, start, length, size);
-    *q++ = '"';
-    const bool present = length != 0;
-    p += static_cast<std::size_t>(q - p) & (std::size_t{0} - present);
-    any = any || present;
+    const std::size_t start = cut.At[k] + 1;
+    p = member_copy::PutMember(p, names + members[k].name, members[k].nameSize, segment, start,
+                               cut.At[k + 1] - start, size, any);
   }
   comma = any;
   return p;
@@ -170,7 +153,7 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   if (!plan.hasComposite && !plan.hasRepeating) {
     // Elements only, the usual segment: no member needs a look at its kind.
     if (counting) {
-      const std::size_t bytes = CountPlainMembers(cut, pieces, &_members[plan.first], comma);
+      const std::size_t bytes = CountPlainMembers(cut, pieces, plan.first, comma);
       if (bytes != 0) out.CountBytes(bytes);
     } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
       char* const begin = out.Reserve(0);
