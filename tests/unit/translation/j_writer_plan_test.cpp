@@ -35,7 +35,9 @@ struct Shape {
 };
 
 // Every kind of member: plain and repeating elements, a composite with a
-// repeating component, a repeating composite, names that need escapes. And
+// repeating component, a repeating composite, a composite of plain
+// components, names that need escapes or span more than three blocks of 16
+// bytes. And
 // structure around them: a repeating loop with a nested loop, an unordered
 // group (or, where the writer learns its transitions, a loop in its place),
 // segments that repeat and segments that do not.
@@ -50,9 +52,11 @@ std::unique_ptr<FSet> Model(std::int32_t base, TermType group = TermType::All) {
   m->Segments.Put(1002, Segment{"LP", 0, 0, {}, {}, ordinals({201, 202})});
   m->Segments.Put(1003, Segment{"SEG", 0, 0, {}, {}, ordinals({201, 202, 203, 204, 205, 206})});
   m->Segments.Put(1004, Segment{"AAA", 0, 0, {}, {}, ordinals({206, 207, 201})});
+  m->Segments.Put(1005, Segment{"CMP", 0, 0, {}, {}, ordinals({201, 208, 206, 208})});
   m->Composites.Put(3001, Composite{"C1", {}, ordinals({301, 302})});
   m->Composites.Put(3002, Composite{"C2", {}, ordinals({303, 304})});
-  m->Groups.Put(2001, Group{"L1", ordinals({111, 112, 113})});
+  m->Composites.Put(3003, Composite{"C3", {}, ordinals({305, 306, 307})});
+  m->Groups.Put(2001, Group{"L1", ordinals({111, 112, 119, 113})});
   m->Groups.Put(2002, Group{"L2", ordinals({114, 115})});
   m->Groups.Put(2003, Group{"G1", ordinals({116, 117})});
   m->Messages.Put("K", Message{"X12", "1", std::nullopt, "X", ordinals({100, 110, 118})});
@@ -62,6 +66,7 @@ std::unique_ptr<FSet> Model(std::int32_t base, TermType group = TermType::All) {
       {110, TermType::Loop, 2001, 0, 0, ">1", "L1_Loop"},
       {111, TermType::Segment, 1002, 1, 110, "1", "LP_Trigger"},
       {112, TermType::Segment, 1003, 1, 110, ">1", "SEG_Repeating"},
+      {119, TermType::Segment, 1005, 1, 110, ">1", "CMP_Composed"},
       {113, TermType::Loop, 2002, 1, 110, "5", "L2_Inner"},
       {114, TermType::Segment, 1002, 2, 113, "1", "LP_Inner"},
       {115, TermType::Segment, 1003, 2, 113, "1", "SEG_Once"},
@@ -75,6 +80,10 @@ std::unique_ptr<FSet> Model(std::int32_t base, TermType group = TermType::All) {
       {205, TermType::Element, 1, 1, 0, "1", "N\xC3\xA4me & \"Co\"_5"},
       {206, TermType::Element, 1, 1, 0, "1", "Last_6"},
       {207, TermType::Element, 1, 1, 0, "1", "AnElementWhoseNameIsLongerThanThreeBlocksOfSixteenBytes_2"},
+      {208, TermType::Composite, 3003, 1, 0, "1", "Plain_2"},
+      {305, TermType::Element, 1, 2, 0, "1", "X_1"},
+      {306, TermType::Element, 1, 2, 0, "1", "AComponentWhoseNameIsLongerThanThreeBlocksOfSixteen_2"},
+      {307, TermType::Element, 1, 2, 0, "1", "Z_3"},
       {301, TermType::Element, 1, 2, 0, "1", "Part_1"},
       {302, TermType::Element, 1, 2, 0, "3", "Parts_2"},
       {303, TermType::Element, 1, 2, 0, "1", "A_1"},
@@ -94,7 +103,7 @@ std::unique_ptr<FSet> Model(std::int32_t base, TermType group = TermType::All) {
   return m;
 }
 
-const std::int32_t kSegmentTerms[] = {100, 111, 112, 114, 115, 116, 117};
+const std::int32_t kSegmentTerms[] = {100, 111, 112, 114, 115, 116, 117, 119};
 
 std::string RandomValue(std::mt19937& random) {
   static const char* const kPieces[] = {"A", "BC", "123", "X Y", "ABCDEFGHIJKLMNOPQ", ":", ":", "^", "^", "::",
@@ -115,7 +124,7 @@ struct Step {
 };
 
 std::vector<Step> RandomSegments(std::mt19937& random, int count) {
-  static const char* const kTags[] = {"HDR", "LP", "SEG", "LP", "SEG", "AAA", "SEG"};
+  static const char* const kTags[] = {"HDR", "LP", "SEG", "LP", "SEG", "AAA", "SEG", "CMP"};
   std::vector<Step> steps;
   for (int n = 0; n < count; ++n) {
     const std::size_t which = random() % std::size(kSegmentTerms);
