@@ -27,8 +27,10 @@ inline char* CopyName(char* out, const char* name, std::size_t size) noexcept {
   return out + size;
 }
 
-// A value of the segment: one block of 16 bytes when it is no longer and
-// the block stays inside the segment.
+// A value of the segment (of end bytes): one block of 16 bytes when it is
+// no longer and the block stays inside the segment; one near the end is
+// taken from the segment's last 16 bytes, shifted, with no branch on its
+// length.
 inline char* CopyValue(char* out, const char* segment, std::size_t start, std::size_t size,
                        std::size_t end) noexcept {
   if (start + 16 <= end) [[likely]] {
@@ -37,7 +39,29 @@ inline char* CopyValue(char* out, const char* segment, std::size_t start, std::s
       json_escape::CopyText(out + 16, segment + start + 16, size - 16);
     return out + size;
   }
+#if defined(__SIZEOF_INT128__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (end >= 16) {
+    unsigned __int128 last;
+    std::memcpy(&last, segment + end - 16, 16);
+    // The value starts 1 to 16 bytes into the last block (16: it is empty).
+    const std::size_t shift = 8 * (start + 16 - end);
+    last = shift < 128 ? last >> shift : 0;
+    std::memcpy(out, &last, 16);
+    return out + size;
+  }
+#endif
   return json_escape::CopyText(out, segment + start, size);
+}
+
+// Bytes followed by at least 48 readable ones: three blocks of 16 unless
+// they are longer.
+inline char* CopyPadded(char* out, const char* in, std::size_t size) noexcept {
+  if (size > 48) [[unlikely]]
+    return json_escape::CopyText(out, in, size);
+  std::memcpy(out, in, 16);
+  std::memcpy(out + 16, in + 16, 16);
+  std::memcpy(out + 32, in + 32, 16);
+  return out + size;
 }
 
 // A member of simple value at p: its name (the comma dropped while any is

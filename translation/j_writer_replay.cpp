@@ -48,7 +48,7 @@ bool JWriter::WriteReplayed(std::string_view segment, std::int32_t ordinal, cons
     }
     if (out.capacity() - out.size() >= bytes.size() + plan->nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
       char* const begin = out.Reserve(0);
-      char* p = json_escape::CopyText(begin, bytes.data(), bytes.size());
+      char* p = member_copy::CopyPadded(begin, bytes.data(), bytes.size());
       p = WritePlainMembers(p, segment.data(), segment.size(), cut, pieces, members, comma);
       out.Commit(static_cast<std::size_t>(p - begin));
       _writer.SetPendingComma(comma);
@@ -68,7 +68,7 @@ bool JWriter::WriteReplayed(std::string_view segment, std::int32_t ordinal, cons
     }
     if (stops.Complete && out.capacity() - out.size() >= bytes.size() + plan->bound + segment.size() + kPlainSlack) {
       char* const begin = out.Reserve(0);
-      char* p = json_escape::CopyText(begin, bytes.data(), bytes.size());
+      char* p = member_copy::CopyPadded(begin, bytes.data(), bytes.size());
       p = WriteComposedMembers(p, segment.data(), segment.size(), cut, pieces, members, stops, comma);
       out.Commit(static_cast<std::size_t>(p - begin));
       _writer.SetPendingComma(comma);

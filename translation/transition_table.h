@@ -70,9 +70,12 @@ class TransitionTable {
   // Keeps the transition unless the table is full.
   void Add(std::uint32_t state, std::int32_t ordinal, std::uint32_t next, bool members, std::string_view bytes,
            std::uint32_t plan = kNone);
+  // Followed by at least kPadding readable bytes, so that they can be
+  // copied in whole blocks.
   std::string_view BytesOf(const Transition& transition) const noexcept {
     return {bytes_.data() + transition.Bytes, transition.Size};
   }
+  static constexpr std::size_t kPadding = 48;
 
   // Forgets everything and keeps the memory.
   void Clear() noexcept;
@@ -111,7 +114,8 @@ class TransitionTable {
   std::vector<Head> byHash_;  // open addressing by nesting hash; equal hashes probe on
   std::vector<Entry> transitions_;
   std::size_t transitionCount_ = 0;
-  std::vector<char> bytes_;
+  std::vector<char> bytes_;  // bytesUsed_ of them, then kPadding zeros
+  std::size_t bytesUsed_ = 0;
 };
 
 }  // namespace x12
