@@ -200,13 +200,14 @@ class JWriter {
   char* WriteComposedMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
                              std::size_t pieces, const MemberPlan* members, const member_copy::SeparatorStops& stops,
                              bool& comma) const noexcept;
-  // A segment term met again in the nesting it was met in before: its
-  // transition's bytes and its members, written or counted from what was
-  // learnt. False, having done nothing, when the transition is not known.
-  // Otherwise WriteSegment, the general path, writes it.
+  // The general path of WriteX12.
   void WriteSegment(std::string_view segment, std::int32_t ordinal, const FSet& model,
                     std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey,
                     const SegmentCut* cut, const SegmentTermFacts* facts);
+  // A segment term met again in the nesting it was met in before: its
+  // transition's bytes and its members, written or counted from what was
+  // learnt. False, having done nothing, when the transition is not known;
+  // the general path then writes it.
   bool WriteReplayed(std::string_view segment, std::int32_t ordinal, const FSet& model, const SegmentCut& cut,
                      const SegmentTermFacts& facts);
   bool CountPlannedComponents(const MemberPlan& composite, const char* value, std::size_t size,

@@ -27,7 +27,8 @@ bool JWriter::WriteReplayed(std::string_view segment, std::int32_t ordinal, cons
                             const SegmentCut& cut, const SegmentTermFacts& facts) {
   const TransitionTable::Transition* known =
       _transitions.Find(TransitionTable::StateOf(_nesting, _writer.PendingComma()), ordinal);
-  if (known == nullptr) return false;
+  // A transition learnt without its members' plan is left to the general path.
+  if (known == nullptr || (known->Members && known->Plan == TransitionTable::kNone)) return false;
   _model = &model;
   _result = {};
   _pieceHandedOver = false;
