@@ -89,17 +89,12 @@ bool ByteBuffer::Settle() noexcept {
   return true;
 }
 
-void ByteBuffer::CountBytes(std::size_t n) {
-  CheckLimit(n);
-  before_ += n;
-  // The window's room stays within the limit.
-  capacity_ = std::min(capacity_, limit_ + kReserveSlack - before_);
-}
+void ByteBuffer::RefuseLength() { throw std::length_error(kOutputTooLong); }
 
 void ByteBuffer::CheckLimit(std::size_t n) const {
   // limit_ is at most a quarter of the address space: this cannot overflow.
   const std::size_t most = limit_ + kReserveSlack;
-  if (n > most - std::min(Total(), most)) throw std::length_error(kOutputTooLong);
+  if (n > most - std::min(Total(), most)) RefuseLength();
 }
 
 void ByteBuffer::Grow(std::size_t n) {

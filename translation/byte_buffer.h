@@ -90,14 +90,24 @@ class ByteBuffer {
     size_ += bytes.size();
   }
   // n bytes that are counted without being looked at; Count mode only,
-  // where it stands for an Append of any n bytes.
-  void CountBytes(std::size_t n);
+  // where it stands for an Append of any n bytes. Inline: a size query
+  // counts a segment's bytes once or twice.
+  void CountBytes(std::size_t n) {
+    // limit_ is at most a quarter of the address space: this cannot overflow.
+    const std::size_t most = limit_ + kReserveSlack;
+    if (n > most - std::min(Total(), most)) [[unlikely]]
+      RefuseLength();
+    before_ += n;
+    // The window's room stays within the limit.
+    capacity_ = std::min(capacity_, most - before_);
+  }
 
   void swap(ByteBuffer& other) noexcept;
 
  private:
   void Grow(std::size_t n);
   void CheckLimit(std::size_t n) const;
+  [[noreturn]] static void RefuseLength();
   void Release() noexcept;
 
   char* data_ = nullptr;  // where bytes go now: owned, or the caller's

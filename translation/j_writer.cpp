@@ -81,6 +81,7 @@ void JWriter::WriteInto(char* memory, std::size_t capacity) {
 void JWriter::TakePlans(JWriter& other) noexcept {
   std::swap(_learntRevision, other._learntRevision);
   _memberFlags.swap(other._memberFlags);
+  _weights.swap(other._weights);
   std::swap(_termPlans, other._termPlans);
   std::swap(_termInfo, other._termInfo);
   std::swap(_membersByDefinition, other._membersByDefinition);
@@ -110,10 +111,10 @@ void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSe
   WriteX12(segment, ordinal, model, parentLoopId, messageKey, cut, _terms->Of(model, ordinal));
 }
 
-void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
-                       std::optional<std::string_view> parentLoopId,
-                       std::optional<std::string_view> messageKey, const SegmentCut* cut,
-                       const SegmentTermFacts* facts) {
+void JWriter::WriteSegment(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                           std::optional<std::string_view> parentLoopId,
+                           std::optional<std::string_view> messageKey, const SegmentCut* cut,
+                           const SegmentTermFacts* facts) {
   const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   if (segment.empty()) return;
@@ -343,7 +344,7 @@ bool JWriter::OpenTermsLearnt(const Term& t, const Term* p, const Term* g, bool 
   if (nesting != TransitionTable::kNone) {
     const std::uint32_t next = LiveNesting();
     if (next != TransitionTable::kNone)
-      _transitions.Add(state, t.O, TransitionTable::StateOf(next, after), members, bytes);
+      _transitions.Add(state, t.O, TransitionTable::StateOf(next, after), members, bytes, plan->members);
   }
   return members;
 }

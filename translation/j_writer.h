@@ -25,6 +25,9 @@
 #include "translation/transition_table.h"
 
 namespace x12 {
+namespace member_copy {
+struct SeparatorStops;
+}
 
 // What the split decision of a segment hands down to the loop it opens.
 enum class SplitAction { None, Start, End };
@@ -125,8 +128,13 @@ class JWriter {
     bool slow = false;
     bool hasComposite = false;
     bool hasRepeating = false;
+    bool simple = false;  // neither slow nor with a composite or repeating member
+    bool composed = false;  // with composites, but nothing slow or repeating
     std::uint32_t first = 0, count = 0;  // _members[first, first + count)
     std::uint32_t nameBytes = 0;  // of all members' names, with their commas
+    // Of a composed plan: the names of all members and components with two
+    // quotes or braces each, what its members write beside the values.
+    std::uint32_t bound = 0;
   };
   // How a matched segment term is written, learnt from its facts; not
   // usable where the general path must answer (levels out of range).
@@ -177,10 +185,31 @@ class JWriter {
   void AddSegmentElements(std::string_view segment, const Segment& definition, const MembersPlan& plan,
                           const SegmentCut* cut);
   bool PlanUsable(const MembersPlan& plan) const noexcept;
-  void WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
-                         const MemberPlan* members, bool& comma);
-  std::size_t CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+  // Room beyond what plain members take that their writing may scribble
+  // on: names and values are copied in whole blocks of 16 bytes.
+  static constexpr std::size_t kPlainSlack = 96;
+  char* WritePlainMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
+                          std::size_t pieces, const MemberPlan* members, bool& comma) const noexcept;
+  // Of the members _members[first, first + pieces).
+  std::size_t CountPlainMembers(const SegmentCut& cut, std::size_t pieces, std::uint32_t first,
                                 bool& comma) const noexcept;
+  // The same for members that are elements or composites of elements; the
+  // component separators of the segment are all in stops.
+  std::size_t CountComposedMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+                                   const member_copy::SeparatorStops& stops, bool& comma) const noexcept;
+  char* WriteComposedMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
+                             std::size_t pieces, const MemberPlan* members, const member_copy::SeparatorStops& stops,
+                             bool& comma) const noexcept;
+  // The general path of WriteX12.
+  void WriteSegment(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                    std::optional<std::string_view> parentLoopId, std::optional<std::string_view> messageKey,
+                    const SegmentCut* cut, const SegmentTermFacts* facts);
+  // A segment term met again in the nesting it was met in before: its
+  // transition's bytes and its members, written or counted from what was
+  // learnt. False, having done nothing, when the transition is not known;
+  // the general path then writes it.
+  bool WriteReplayed(std::string_view segment, std::int32_t ordinal, const FSet& model, const SegmentCut& cut,
+                     const SegmentTermFacts& facts);
   bool CountPlannedComponents(const MemberPlan& composite, const char* value, std::size_t size,
                               std::size_t& bytes) const noexcept;
   void WritePlannedMember(ByteBuffer& out, const MemberPlan& member, const char* value, std::size_t size,
@@ -288,6 +317,10 @@ class JWriter {
   OrderedMap<std::int32_t, std::uint32_t> _membersByDefinition;  // segment id to _membersPlans index
   std::vector<MembersPlan> _membersPlans;
   std::vector<MemberPlan> _members;
+  // By _members index: what a member adds beside its value (its name with
+  // the comma, two quotes); a few zeros behind the last, which the count of
+  // plain members reads in blocks of four.
+  std::vector<std::uint32_t> _weights;
   ByteBuffer _names;  // the escaped names of TermInfo and MemberPlan
   // Transitions between nestings, learnt where the model has no unordered
   // group (whose instances the nesting does not tell apart).

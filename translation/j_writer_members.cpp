@@ -7,6 +7,7 @@
 
 #include "model/failures.h"
 #include "translation/j_writer.h"
+#include "translation/j_writer_copy.h"
 #include "translation/json_escape.h"
 #include "translation/segment_cut.h"
 
@@ -71,40 +72,55 @@ inline void AppendMember(ByteBuffer& out, const char* name, std::size_t nameSize
 
 // The members' bytes without writing them: each present piece is its name
 // (with the comma, but the first one's when none is due), two quotes and
-// its value, which needs no escape.
-std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, const MemberPlan* members,
+// its value, which needs no escape. The values together are the pieces'
+// bytes, empty ones included.
+std::size_t JWriter::CountPlainMembers(const SegmentCut& cut, std::size_t pieces, std::uint32_t first,
                                        bool& comma) const noexcept {
-  std::size_t bytes = 0, present = 0;
-  for (std::size_t k = 0; k < pieces; ++k) {
-    const std::size_t size = cut.At[k + 1] - cut.At[k] - 1;
-    const std::size_t one = size != 0 ? 1 : 0;
-    bytes += one * (members[k].nameSize + size + 2);
-    present += one;
+  // Whether a piece is there varies from piece to piece: no branch on it.
+  const std::uint32_t* const weights = _weights.data() + first;
+  std::size_t names = 0;
+#if defined(__SSE2__)
+  // Four pieces at a time; lanes past the last piece count nothing (the
+  // cut and the weights have room behind it to read).
+  const __m128i one = _mm_set1_epi32(1), lanes = _mm_set_epi32(3, 2, 1, 0);
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t k = 0; k < pieces; k += 4) {
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.At + k));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut.At + k + 1));
+    const __m128i absent = _mm_cmpeq_epi32(_mm_sub_epi32(to, from), one);
+    const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(pieces - k)), lanes);
+    const __m128i weight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+    sum = _mm_add_epi32(sum, _mm_and_si128(_mm_andnot_si128(absent, weight), inside));
   }
-  if (present == 0) return 0;
-  if (!comma) --bytes;
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+  sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+  names = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+#else
+  for (std::size_t k = 0; k < pieces; ++k)
+    names += weights[k] & (0u - static_cast<std::uint32_t>(cut.At[k + 1] - cut.At[k] != 1));
+#endif
+  if (names == 0) return 0;
+  const std::size_t values = cut.At[pieces] - cut.At[0] - pieces;
+  const std::size_t bytes = names + values - (comma ? 0 : 1);
   comma = true;
   return bytes;
 }
 
-// Writes the members into room the caller has made sure of: at least the
-// names of all members, the segment's bytes and two quotes per piece.
-void JWriter::WritePlainMembers(ByteBuffer& out, const char* segment, const SegmentCut& cut, std::size_t pieces,
-                                const MemberPlan* members, bool& comma) {
-  char* const begin = out.Reserve(0);
-  char* p = begin;
+// Writes the members at p, in room the caller has made sure of: the names
+// of all members, the segment's bytes, two quotes per piece and
+// kPlainSlack. An empty piece is written too and then written over, so
+// that whether a piece is there costs no branch.
+char* JWriter::WritePlainMembers(char* p, const char* segment, std::size_t size, const SegmentCut& cut,
+                                 std::size_t pieces, const MemberPlan* members, bool& comma) const noexcept {
   const char* const names = _names.data();
+  bool any = comma;
   for (std::size_t k = 0; k < pieces; ++k) {
-    const std::size_t start = cut.At[k] + 1, end = cut.At[k + 1];
-    if (start == end) continue;
-    const std::size_t skip = comma ? 0 : 1;
-    comma = true;
-    p = json_escape::CopyText(p, names + members[k].name + skip, members[k].nameSize - skip);
-    *p++ = '"';
-    p = json_escape::CopyText(p, segment + start, end - start);
-    *p++ = '"';
+    const std::size_t start = cut.At[k] + 1;
+    p = member_copy::PutMember(p, names + members[k].name, members[k].nameSize, segment, start,
+                               cut.At[k + 1] - start, size, any);
   }
-  out.Commit(static_cast<std::size_t>(p - begin));
+  comma = any;
+  return p;
 }
 
 bool JWriter::PlanUsable(const MembersPlan& plan) const noexcept {
@@ -137,10 +153,12 @@ void JWriter::AddSegmentElements(std::string_view segment, const Segment& defini
   if (!plan.hasComposite && !plan.hasRepeating) {
     // Elements only, the usual segment: no member needs a look at its kind.
     if (counting) {
-      const std::size_t bytes = CountPlainMembers(cut, pieces, &_members[plan.first], comma);
+      const std::size_t bytes = CountPlainMembers(cut, pieces, plan.first, comma);
       if (bytes != 0) out.CountBytes(bytes);
-    } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces) {
-      WritePlainMembers(out, s, cut, pieces, &_members[plan.first], comma);
+    } else if (out.capacity() - out.size() >= plan.nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
+      char* const begin = out.Reserve(0);
+      char* const end = WritePlainMembers(begin, s, segment.size(), cut, pieces, &_members[plan.first], comma);
+      out.Commit(static_cast<std::size_t>(end - begin));
     } else {
       // Near the end of the room: member by member, as the room allows.
       for (std::size_t k = 0; k < pieces; ++k) {

@@ -43,6 +43,7 @@ void JWriter::Learn(const FSet& model) {
   _membersByDefinition.Clear();
   _membersPlans.clear();
   _members.clear();
+  _weights.clear();
   _names.Clear();
 
   // Room for what this model can teach, taken now (at the merge of an ST)
@@ -55,6 +56,7 @@ void JWriter::Learn(const FSet& model) {
   _membersPlans.reserve(segments);
   _membersByDefinition.Reserve(segments);
   _members.reserve(std::min(segments * kMembersPerSegment, kReservedMembers));
+  _weights.reserve(std::min(segments * kMembersPerSegment, kReservedMembers) + 4);
   _names.Reserve(std::min(segments * kMembersPerSegment * kNameBytes, kReservedMembers * 32));
 }
 
@@ -100,6 +102,17 @@ std::uint32_t JWriter::MembersPlanOf(std::int32_t id, const Segment& definition)
       plan.slow = !LearnMember(definition.S[i], plan.first + i, false, plan);
     for (std::uint32_t i = 0; i < plan.count && !plan.slow; ++i) plan.nameBytes += _members[plan.first + i].nameSize;
   }
+  _weights.resize(_members.size() + 4, 0);
+  for (std::size_t i = plan.first; i < _members.size(); ++i) _weights[i] = _members[i].nameSize + 2;
+  plan.simple = !plan.slow && !plan.hasComposite && !plan.hasRepeating;
+  plan.composed = !plan.slow && plan.hasComposite && !plan.hasRepeating;
+  if (plan.composed) {
+    for (std::uint32_t i = 0; i < plan.count; ++i) {
+      const MemberPlan& member = _members[plan.first + i];
+      plan.bound += member.nameSize + 2;
+      for (std::uint32_t j = 0; j < member.count; ++j) plan.bound += _members[member.first + j].nameSize + 2;
+    }
+  }
   _membersPlans.push_back(plan);
   const auto index = static_cast<std::uint32_t>(_membersPlans.size() - 1);
   _membersByDefinition.TryAdd(id, index);
@@ -141,7 +154,10 @@ std::pair<std::uint32_t, std::uint32_t> JWriter::AddName(std::string_view name) 
   const auto at = static_cast<std::uint32_t>(_names.size());
   _names.Append(',');
   JsonStreamWriter::AppendName(_names, name);
-  return {at, static_cast<std::uint32_t>(_names.size() - at)};
+  const auto size = static_cast<std::uint32_t>(_names.size() - at);
+  // Readable bytes behind the last name: names are copied in whole blocks.
+  _names.Reserve(kPlainSlack);
+  return {at, size};
 }
 
 // Kept by the term's O, for the term it was learnt from: a model whose

@@ -67,17 +67,20 @@ void TransitionTable::GrowTransitions() {
 }
 
 void TransitionTable::Add(std::uint32_t state, std::int32_t ordinal, std::uint32_t next, bool members,
-                          std::string_view bytes) {
-  if (transitionCount_ >= kMaxEntries || bytes_.size() + bytes.size() > kMaxBytes) return;
+                          std::string_view bytes, std::uint32_t plan) {
+  if (transitionCount_ >= kMaxEntries || bytesUsed_ + bytes.size() > kMaxBytes) return;
   if (Find(state, ordinal) != nullptr) return;
   if (2 * (transitionCount_ + 1) > transitions_.size()) GrowTransitions();
   Entry entry;
   entry.Key = KeyOf(state, ordinal);
   entry.Value.Next = next;
-  entry.Value.Bytes = static_cast<std::uint32_t>(bytes_.size());
+  entry.Value.Bytes = static_cast<std::uint32_t>(bytesUsed_);
   entry.Value.Size = static_cast<std::uint32_t>(bytes.size());
+  entry.Value.Plan = plan;
   entry.Value.Members = members;
-  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  bytes_.resize(bytesUsed_ + bytes.size() + kPadding, 0);
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(bytesUsed_));
+  bytesUsed_ += bytes.size();
   const std::size_t mask = transitions_.size() - 1;
   std::size_t at = HashOf(entry.Key) & mask;
   while (transitions_[at].Key != kFree) at = (at + 1) & mask;
@@ -92,6 +95,7 @@ void TransitionTable::Clear() noexcept {
   std::fill(transitions_.begin(), transitions_.end(), Entry{});
   transitionCount_ = 0;
   bytes_.clear();
+  bytesUsed_ = 0;
 }
 
 void TransitionTable::Reserve() {
@@ -110,6 +114,7 @@ void TransitionTable::swap(TransitionTable& other) noexcept {
   transitions_.swap(other.transitions_);
   std::swap(transitionCount_, other.transitionCount_);
   bytes_.swap(other.bytes_);
+  std::swap(bytesUsed_, other.bytesUsed_);
 }
 
 }  // namespace x12

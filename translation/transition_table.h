@@ -49,6 +49,8 @@ class TransitionTable {
   struct Transition {
     std::uint32_t Next = kNone;  // the state they lead to
     std::uint32_t Bytes = 0, Size = 0;
+    // The writer's plan of the segment's members, kNone for none.
+    std::uint32_t Plan = kNone;
     bool Members = false;  // the segment's members are written
   };
   static std::uint32_t StateOf(std::uint32_t nesting, bool comma) noexcept { return nesting << 1 | (comma ? 1 : 0); }
@@ -66,10 +68,14 @@ class TransitionTable {
     }
   }
   // Keeps the transition unless the table is full.
-  void Add(std::uint32_t state, std::int32_t ordinal, std::uint32_t next, bool members, std::string_view bytes);
+  void Add(std::uint32_t state, std::int32_t ordinal, std::uint32_t next, bool members, std::string_view bytes,
+           std::uint32_t plan = kNone);
+  // Followed by at least kPadding readable bytes, so that they can be
+  // copied in whole blocks.
   std::string_view BytesOf(const Transition& transition) const noexcept {
     return {bytes_.data() + transition.Bytes, transition.Size};
   }
+  static constexpr std::size_t kPadding = 48;
 
   // Forgets everything and keeps the memory.
   void Clear() noexcept;
@@ -108,7 +114,8 @@ class TransitionTable {
   std::vector<Head> byHash_;  // open addressing by nesting hash; equal hashes probe on
   std::vector<Entry> transitions_;
   std::size_t transitionCount_ = 0;
-  std::vector<char> bytes_;
+  std::vector<char> bytes_;  // bytesUsed_ of them, then kPadding zeros
+  std::size_t bytesUsed_ = 0;
 };
 
 }  // namespace x12
