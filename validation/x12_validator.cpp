@@ -1,5 +1,6 @@
 #include "validation/x12_validator.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -136,10 +137,10 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
   if (definition.Tag == "HL")
     hls_.Add(segment, definition, term, position_, separators_.DataElement, model.GetHLParent(term));
   if (facts != nullptr && facts->ElementsKnown) {
-    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model);
+    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model, true);
   } else {
     unknownElements_.Clear();
-    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model);
+    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model, false);
   }
 }
 
@@ -196,9 +197,31 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
                     codes::kTooManyRepetitions, value, model);
 }
 
+// A simple element with a value, from its plan; the same checks and records
+// as ValidateElement.
+[[gnu::always_inline]] inline void X12Validator::ValidatePlannedElement(std::string_view value,
+                                                                       std::string_view previous,
+                                                                       const ChildPlan& plan,
+                                                                       const ElementTermFacts& facts, Place at,
+                                                                       const FSet& model) {
+  if (repetition_ && scan_.Repeats()) [[unlikely]]
+    return ValidateElement(value, previous, facts, *facts.Term, at, 0, 0, true, model);
+  const std::int32_t repetition = repetition_ ? 1 : 0;
+  const auto record = [&](std::int32_t code) {
+    if (code != codes::kSuccess)
+      AddElementError(at, &facts, facts.Term, at.element + 1, 1, repetition, code, value, model);
+  };
+  record(ElementValidator::ValidateX12Type(value, plan.Check, *options_,
+                                           plan.Check == ValueCheck::Identifier ? facts.Codes : nullptr));
+  record(ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, scan_.Ascii()));
+  if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
+  if (repetition > plan.RepeatLimit)
+    AddElementError(at, &facts, facts.Term, at.element + 1, 1, repetition, codes::kTooManyRepetitions, value, model);
+}
+
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
                                    std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
-                                   const FSet& model) {
+                                   const FSet& model, bool planned) {
   if (segment.empty()) return;
   const std::int32_t s = term.O;
   names_.Reset();
@@ -225,26 +248,61 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // unless the balancing rules are to hear of them.
   const bool quietTail = !balancing;
   const std::size_t values = scan_.Pieces() - 1;
-  std::string_view previous;
-  for (std::int32_t i = 0; i < children; ++i) {
-    const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
-    if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
-    const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
-    const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
-    const Place at{s, position_, i};
-    if (child.T == TermType::Element) {
-      if (!value.empty() || IsMandatory(child))
-        ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
-    } else if (child.T == TermType::Composite) {
-      ValidateComposite(value, facts, child, at, model);
-    } else {
-      throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
-                               " in segment " + definition.Tag);
-    }
-    previous = value;
+  const auto hear = [&](std::int32_t i, std::string_view value) {
     if (balancing)
       for (const Rule& rule : model.Rules)
-        RuleBalancing::Add(rule, s, position_, facts.Ordinal, i + 1, value, result_, model);
+        RuleBalancing::Add(rule, s, position_, elements[static_cast<std::size_t>(i)].Ordinal, i + 1, value, result_,
+                           model);
+  };
+  // The facts of the segment's term, packed; none for facts learnt for
+  // this segment alone, which take the general walk.
+  const std::span<const ChildPlan> plans = planned ? plans_.Of(model, s, elements) : std::span<const ChildPlan>();
+  std::string_view previous;
+  if (!plans.empty()) [[likely]] {
+    // The children the text reaches, their values read in turn from the
+    // cut; then those past it, whose values are empty.
+    const std::int32_t reached = static_cast<std::int32_t>(std::min<std::size_t>(values, elements.size()));
+    const std::uint32_t* cuts = scan_.Cuts();
+    const std::size_t separator = scan_.SeparatorSize();
+    std::size_t begin = cuts[0] + separator;
+    std::int32_t i = 0;
+    for (; i < reached; ++i) {
+      const std::size_t end = cuts[i + 1];
+      const std::string_view value(segment.data() + begin, end - begin);
+      begin = end + separator;
+      const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (!plan.Simple) [[unlikely]]
+        ValidateChild(value, previous, facts, {s, position_, i}, definition, model);
+      else if (!value.empty())
+        ValidatePlannedElement(value, previous, plan, facts, {s, position_, i}, model);
+      else if (plan.Mandatory)
+        AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
+                        std::nullopt, model);
+      previous = value;
+      hear(i, value);
+    }
+    for (; i < children; ++i) {
+      const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
+      if (quietTail && plan.QuietFromHere) break;
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (!plan.Simple)
+        ValidateChild({}, previous, facts, {s, position_, i}, definition, model);
+      else if (plan.Mandatory)
+        AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
+                        std::nullopt, model);
+      previous = {};
+      hear(i, {});
+    }
+  } else {
+    for (std::int32_t i = 0; i < children; ++i) {
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
+      const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
+      ValidateChild(value, previous, facts, {s, position_, i}, definition, model);
+      previous = value;
+      hear(i, value);
+    }
   }
   // Surplus elements, however many, are one error; a separator that ends
   // the text makes an empty surplus piece.
@@ -252,6 +310,20 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     AddElementError({s, position_, children}, nullptr, nullptr, children + 1, 0, 0, codes::kTooManyElements,
                     std::nullopt, model);
   if (rules) rules->Validate(result_, model);
+}
+
+void X12Validator::ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
+                                 Place at, const Segment& definition, const FSet& model) {
+  const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
+  if (child.T == TermType::Element) {
+    if (!value.empty() || IsMandatory(child))
+      ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
+  } else if (child.T == TermType::Composite) {
+    ValidateComposite(value, facts, child, at, model);
+  } else {
+    throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
+                             " in segment " + definition.Tag);
+  }
 }
 
 void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,

@@ -18,6 +18,7 @@
 #include "model/separators.h"
 #include "model/term_view.h"
 #include "translation/segment_validator.h"
+#include "validation/element_plans.h"
 #include "validation/hl_context.h"
 #include "validation/rule_context.h"
 #include "validation/segment_error_names.h"
@@ -63,7 +64,12 @@ class X12Validator : public ISegmentValidator {
 
   void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
                        std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
-                       const FSet& model);
+                       const FSet& model, bool planned);
+  // One child of a segment by its facts alone, whatever its kind.
+  void ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts, Place at,
+                     const Segment& definition, const FSet& model);
+  void ValidatePlannedElement(std::string_view value, std::string_view previous, const ChildPlan& plan,
+                              const ElementTermFacts& facts, Place at, const FSet& model);
   // The context of a segment's or composite's rules for one occurrence,
   // in the slot kept for it.
   RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
@@ -110,6 +116,8 @@ class X12Validator : public ISegmentValidator {
   std::optional<RuleContext> compositeRules_;
   // The element facts of a segment the reader could tell nothing of.
   ElementFactsTable unknownElements_;
+  // The packed facts of the segment terms TermView learnt.
+  ElementPlans plans_;
 };
 
 }  // namespace x12
