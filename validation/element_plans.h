@@ -1,5 +1,5 @@
 // What the element walk reads of each child of a segment term, packed into
-// 20 bytes a child so that a simple element's checks read one record
+// 24 bytes a child so that a simple element's checks read one record
 // instead of its facts, term and definition; learnt once per segment term
 // of a model revision.
 #pragma once
@@ -28,8 +28,11 @@ struct ChildPlan {
   bool Mandatory = false;
   bool DatePeriod = false;
   bool QuietFromHere = false;
+  // Of a composite: where its components' plans begin in the same table,
+  // as many as its facts have components.
+  std::uint32_t Components = 0;
 };
-static_assert(sizeof(ChildPlan) <= 20, "a few plans to a cache line");
+static_assert(sizeof(ChildPlan) <= 24, "a few plans to a cache line");
 
 class ElementPlans {
  public:
@@ -48,12 +51,27 @@ class ElementPlans {
     if (range == nullptr || range->second != elements.size()) return {};
     return {plans_.data() + range->first, range->second};
   }
+  // The plans of a composite's components, of a plan Of returned; valid
+  // as long as those.
+  const ChildPlan* ComponentsOf(const ChildPlan& composite) const noexcept {
+    return plans_.data() + composite.Components;
+  }
 
  private:
   using Range = std::pair<std::uint32_t, std::uint32_t>;  // first plan, count
 
   Range Learn(std::span<const ElementTermFacts> elements) {
     const auto first = static_cast<std::uint32_t>(plans_.size());
+    Append(elements);
+    for (std::size_t k = 0; k < elements.size(); ++k)
+      if (!elements[k].Components.empty()) {
+        plans_[first + k].Components = static_cast<std::uint32_t>(plans_.size());
+        Append(elements[k].Components);
+      }
+    return {first, static_cast<std::uint32_t>(elements.size())};
+  }
+
+  void Append(std::span<const ElementTermFacts> elements) {
     for (const ElementTermFacts& facts : elements) {
       ChildPlan plan;
       plan.Check = facts.Check;
@@ -69,7 +87,6 @@ class ElementPlans {
       }
       plans_.push_back(plan);
     }
-    return {first, static_cast<std::uint32_t>(elements.size())};
   }
 
   OrdinalCache<Range> cache_;

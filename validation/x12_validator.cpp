@@ -199,24 +199,25 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
 
 // A simple element with a value, from its plan; the same checks and records
 // as ValidateElement.
-[[gnu::always_inline]] inline void X12Validator::ValidatePlannedElement(std::string_view value,
-                                                                       std::string_view previous,
-                                                                       const ChildPlan& plan,
-                                                                       const ElementTermFacts& facts, Place at,
-                                                                       const FSet& model) {
-  if (repetition_ && scan_.Repeats()) [[unlikely]]
-    return ValidateElement(value, previous, facts, *facts.Term, at, 0, 0, true, model);
-  const std::int32_t repetition = repetition_ ? 1 : 0;
+// component, repetition and mayRepeat as ValidateElement takes them.
+[[gnu::always_inline]] inline void X12Validator::ValidatePlannedElement(
+    std::string_view value, std::string_view previous, const ChildPlan& plan, const ElementTermFacts& facts,
+    Place at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
+  if (repetition_ && mayRepeat) [[unlikely]]
+    return ValidateElement(value, previous, facts, *facts.Term, at, component, repetition, true, model);
+  if (repetition_) repetition = 1;
   const auto record = [&](std::int32_t code) {
     if (code != codes::kSuccess)
-      AddElementError(at, &facts, facts.Term, at.element + 1, 1, repetition, code, value, model);
+      AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetition, code, value, model);
   };
   record(ElementValidator::ValidateX12Type(value, plan.Check, *options_,
                                            plan.Check == ValueCheck::Identifier ? facts.Codes : nullptr));
   record(ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, scan_.Ascii()));
   if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
-  if (repetition > plan.RepeatLimit)
-    AddElementError(at, &facts, facts.Term, at.element + 1, 1, repetition, codes::kTooManyRepetitions, value, model);
+  const std::int32_t repetitions = repetition_ ? 1 : 0;
+  if (repetitions > plan.RepeatLimit)
+    AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetitions, codes::kTooManyRepetitions,
+                    value, model);
 }
 
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
@@ -273,9 +274,9 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
       const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
       const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
       if (!plan.Simple) [[unlikely]]
-        ValidateChild(value, previous, facts, {s, position_, i}, definition, model);
+        ValidateChild(value, previous, facts, {s, position_, i}, definition, model, plans_.ComponentsOf(plan));
       else if (!value.empty())
-        ValidatePlannedElement(value, previous, plan, facts, {s, position_, i}, model);
+        ValidatePlannedElement(value, previous, plan, facts, {s, position_, i}, 0, 0, scan_.Repeats(), model);
       else if (plan.Mandatory)
         AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
                         std::nullopt, model);
@@ -287,7 +288,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
       if (quietTail && plan.QuietFromHere) break;
       const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
       if (!plan.Simple)
-        ValidateChild({}, previous, facts, {s, position_, i}, definition, model);
+        ValidateChild({}, previous, facts, {s, position_, i}, definition, model, plans_.ComponentsOf(plan));
       else if (plan.Mandatory)
         AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
                         std::nullopt, model);
@@ -313,13 +314,14 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
 }
 
 void X12Validator::ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
-                                 Place at, const Segment& definition, const FSet& model) {
+                                 Place at, const Segment& definition, const FSet& model,
+                                 const ChildPlan* components) {
   const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
   if (child.T == TermType::Element) {
     if (!value.empty() || IsMandatory(child))
       ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
   } else if (child.T == TermType::Composite) {
-    ValidateComposite(value, facts, child, at, model);
+    ValidateComposite(value, facts, child, at, model, components);
   } else {
     throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
                              " in segment " + definition.Tag);
@@ -327,7 +329,7 @@ void X12Validator::ValidateChild(std::string_view value, std::string_view previo
 }
 
 void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,
-                                     Place at, const FSet& model) {
+                                     Place at, const FSet& model, const ChildPlan* components) {
   if (!component_) throw ArgumentError("ComponentDataElement");
   if (value.empty()) {
     if (IsMandatory(term))
@@ -339,11 +341,12 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
   if (repetition_ && scan_.Repeats()) {
     ShortPieceCursor occurrences(value, *repetition_);
     std::string_view occurrence;
-    while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
+    while (occurrences.Next(occurrence))
+      ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model, components);
   } else if (repetition_) {
-    ValidateSingleComposite(value, facts, term, at, ++repetitions, model);
+    ValidateSingleComposite(value, facts, term, at, ++repetitions, model, components);
   } else {
-    ValidateSingleComposite(value, facts, term, at, 0, model);
+    ValidateSingleComposite(value, facts, term, at, 0, model, components);
   }
   if (OverRepeat(facts, repetitions))
     AddElementError(at, &facts, &term, at.element + 1, 0, repetitions, codes::kTooManyRepetitions,
@@ -352,7 +355,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
 
 void X12Validator::ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts,
                                            const Term& term, Place at, std::int32_t repetition,
-                                           const FSet& model) {
+                                           const FSet& model, const ChildPlan* plans) {
   // The facts hold the components once the composite was found.
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
   RuleContext* rules = nullptr;
@@ -365,14 +368,23 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   const std::int32_t children = static_cast<std::int32_t>(facts.Components.size());
   for (std::int32_t j = 0; j < children; ++j) {
     const ElementTermFacts& component = facts.Components[static_cast<std::size_t>(j)];
-    const Term& child = component.Term != nullptr ? *component.Term : model.GetTerm(component.Ordinal);
     std::string_view value;
     if (pieces.Next(piece)) value = piece;
     if (rules && rules->HasPosition(j + 1))
       rules->Record({j + 1, at.element, j, repetition, component.Ordinal, value, &component});
-    // An occurrence cut at the repetition separator holds none.
-    ValidateElement(value, previous, component, child, at, j, repetition, false, model);
+    const std::string_view before = previous;
     previous = value;
+    // An occurrence cut at the repetition separator holds none.
+    if (plans != nullptr && plans[j].Simple) [[likely]] {
+      if (!value.empty())
+        ValidatePlannedElement(value, before, plans[j], component, at, j, repetition, false, model);
+      else if (plans[j].Mandatory)
+        AddElementError(at, &component, component.Term, at.element + 1, j + 1, repetition,
+                        codes::kMandatoryElementMissing, std::nullopt, model);
+      continue;
+    }
+    const Term& child = component.Term != nullptr ? *component.Term : model.GetTerm(component.Ordinal);
+    ValidateElement(value, before, component, child, at, j, repetition, false, model);
   }
   if (pieces.Next(piece))
     AddElementError(at, nullptr, nullptr, at.element + 1, children + 1, repetition, codes::kTooManyComponents,

@@ -66,18 +66,22 @@ class X12Validator : public ISegmentValidator {
                        std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
                        const FSet& model, bool planned);
   // One child of a segment by its facts alone, whatever its kind.
+  // components: the plans of a composite's components, none to walk them
+  // from the model.
   void ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts, Place at,
-                     const Segment& definition, const FSet& model);
+                     const Segment& definition, const FSet& model, const ChildPlan* components = nullptr);
   void ValidatePlannedElement(std::string_view value, std::string_view previous, const ChildPlan& plan,
-                              const ElementTermFacts& facts, Place at, const FSet& model);
+                              const ElementTermFacts& facts, Place at, std::int32_t component,
+                              std::int32_t repetition, bool mayRepeat, const FSet& model);
   // The context of a segment's or composite's rules for one occurrence,
   // in the slot kept for it.
   RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
                        const std::vector<std::string>& rules, std::int32_t segmentOrdinal, std::int32_t position);
   void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, Place at,
-                         const FSet& model);
+                         const FSet& model, const ChildPlan* components = nullptr);
   void ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts, const Term& term,
-                               Place at, std::int32_t repetition, const FSet& model);
+                               Place at, std::int32_t repetition, const FSet& model,
+                               const ChildPlan* plans = nullptr);
   // mayRepeat: whether the value can hold the repetition separator.
   void ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
                        const Term& term, Place at, std::int32_t component, std::int32_t repetition,
