@@ -97,6 +97,7 @@ void X12Validator::ValidateEnvelope(std::string_view tag, std::string_view segme
     if (result_.AddMessage(position_, segment, definition, separators_, *messageKey)) {
       hls_.Clear();
       seqs_.clear();
+      seqScopes_.clear();
     }
   } else if (tag == "SE") {
     if (result_.CurrentMessage == nullptr) return misplaced(codes::kSetIdentifierInvalid);
@@ -119,10 +120,11 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
                                  const SegmentTermFacts* facts, const FSet& model) {
   // The trigger of the loop that bounds a count recurs: the instance before
   // it is complete.
-  if (!options_->SkipSeqCount && !seqs_.empty()) {
+  if (!options_->SkipSeqCount && SeqOpen(term.O)) {
     if (const auto it = seqs_.find(term.O); it != seqs_.end()) {
       it->second.Validate(result_, model);
       seqs_.erase(it);
+      std::erase(seqScopes_, term.O);
     }
   }
   // Counted whatever the switch says: it only spares the evaluations.
@@ -130,7 +132,10 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
     const std::int32_t scope = model.GetSeqOrdinal(term.PId);
     if (scope >= 0) {
       auto it = seqs_.find(scope);
-      if (it == seqs_.end()) it = seqs_.emplace(scope, SeqContext(definition)).first;
+      if (it == seqs_.end()) {
+        it = seqs_.emplace(scope, SeqContext(definition)).first;
+        seqScopes_.push_back(scope);
+      }
       it->second.Add(segment, separators_.DataElement, term.O, position_);
     }
   }
@@ -150,6 +155,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   if (!options_->SkipSeqCount)
     for (const auto& [scope, seq] : seqs_) seq.Validate(result_, model);
   seqs_.clear();
+  seqScopes_.clear();
   if (options_->SnipLevel > 2)
     for (const Rule& rule : model.Rules) RuleBalancing::Validate(rule, result_, model);
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/delimiter.h"
 #include "model/fset.h"
@@ -108,6 +109,13 @@ class X12Validator : public ISegmentValidator {
   HlContextList hls_;
   // Keyed by the trigger ordinal of the loop that bounds each count.
   std::unordered_map<std::int32_t, SeqContext> seqs_;
+  // Their keys, few: every segment asks whether its ordinal is one.
+  std::vector<std::int32_t> seqScopes_;
+  bool SeqOpen(std::int32_t ordinal) const noexcept {
+    for (const std::int32_t scope : seqScopes_)
+      if (scope == ordinal) return true;
+    return false;
+  }
   ValidationSet result_;
   std::int32_t position_ = 0;
   bool stop_ = false;
