@@ -78,6 +78,10 @@ class SegmentScan {
     const std::size_t begin = k == 0 ? 0 : at_[k - 1] + separatorSize_;
     return {segment_.data() + begin, at_[k] - begin};
   }
+  // The offsets of the separators cut, then the text's length: piece k
+  // (from 1) runs from Cuts()[k - 1] + SeparatorSize() to Cuts()[k].
+  const std::uint32_t* Cuts() const noexcept { return at_; }
+  std::size_t SeparatorSize() const noexcept { return separatorSize_; }
   // False when no piece before the last cut holds the repetition separator.
   bool Repeats() const noexcept { return repeats_; }
   // True when every byte before the last cut is ASCII.

@@ -1,5 +1,6 @@
 #include "validation/x12_validator.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -96,6 +97,7 @@ void X12Validator::ValidateEnvelope(std::string_view tag, std::string_view segme
     if (result_.AddMessage(position_, segment, definition, separators_, *messageKey)) {
       hls_.Clear();
       seqs_.clear();
+      seqScopes_.clear();
     }
   } else if (tag == "SE") {
     if (result_.CurrentMessage == nullptr) return misplaced(codes::kSetIdentifierInvalid);
@@ -118,10 +120,11 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
                                  const SegmentTermFacts* facts, const FSet& model) {
   // The trigger of the loop that bounds a count recurs: the instance before
   // it is complete.
-  if (!options_->SkipSeqCount && !seqs_.empty()) {
+  if (!options_->SkipSeqCount && SeqOpen(term.O)) {
     if (const auto it = seqs_.find(term.O); it != seqs_.end()) {
       it->second.Validate(result_, model);
       seqs_.erase(it);
+      std::erase(seqScopes_, term.O);
     }
   }
   // Counted whatever the switch says: it only spares the evaluations.
@@ -129,17 +132,20 @@ void X12Validator::ValidateOther(std::string_view segment, const Term& term, con
     const std::int32_t scope = model.GetSeqOrdinal(term.PId);
     if (scope >= 0) {
       auto it = seqs_.find(scope);
-      if (it == seqs_.end()) it = seqs_.emplace(scope, SeqContext(definition)).first;
+      if (it == seqs_.end()) {
+        it = seqs_.emplace(scope, SeqContext(definition)).first;
+        seqScopes_.push_back(scope);
+      }
       it->second.Add(segment, separators_.DataElement, term.O, position_);
     }
   }
   if (definition.Tag == "HL")
     hls_.Add(segment, definition, term, position_, separators_.DataElement, model.GetHLParent(term));
   if (facts != nullptr && facts->ElementsKnown) {
-    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model);
+    ValidateSegment(segment, term, definition, facts->Elements, facts->Rules, model, true);
   } else {
     unknownElements_.Clear();
-    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model);
+    ValidateSegment(segment, term, definition, unknownElements_.Learn(model, definition), nullptr, model, false);
   }
 }
 
@@ -149,6 +155,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   if (!options_->SkipSeqCount)
     for (const auto& [scope, seq] : seqs_) seq.Validate(result_, model);
   seqs_.clear();
+  seqScopes_.clear();
   if (options_->SnipLevel > 2)
     for (const Rule& rule : model.Rules) RuleBalancing::Validate(rule, result_, model);
 }
@@ -196,9 +203,32 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
                     codes::kTooManyRepetitions, value, model);
 }
 
+// A simple element with a value, from its plan; the same checks and records
+// as ValidateElement.
+// component, repetition and mayRepeat as ValidateElement takes them.
+[[gnu::always_inline]] inline void X12Validator::ValidatePlannedElement(
+    std::string_view value, std::string_view previous, const ChildPlan& plan, const ElementTermFacts& facts,
+    Place at, std::int32_t component, std::int32_t repetition, bool mayRepeat, const FSet& model) {
+  if (repetition_ && mayRepeat) [[unlikely]]
+    return ValidateElement(value, previous, facts, *facts.Term, at, component, repetition, true, model);
+  if (repetition_) repetition = 1;
+  const auto record = [&](std::int32_t code) {
+    if (code != codes::kSuccess)
+      AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetition, code, value, model);
+  };
+  record(ElementValidator::ValidateX12Type(value, plan.Check, *options_,
+                                           plan.Check == ValueCheck::Identifier ? facts.Codes : nullptr));
+  record(ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, scan_.Ascii()));
+  if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
+  const std::int32_t repetitions = repetition_ ? 1 : 0;
+  if (repetitions > plan.RepeatLimit)
+    AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetitions, codes::kTooManyRepetitions,
+                    value, model);
+}
+
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
                                    std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
-                                   const FSet& model) {
+                                   const FSet& model, bool planned) {
   if (segment.empty()) return;
   const std::int32_t s = term.O;
   names_.Reset();
@@ -225,26 +255,61 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // unless the balancing rules are to hear of them.
   const bool quietTail = !balancing;
   const std::size_t values = scan_.Pieces() - 1;
-  std::string_view previous;
-  for (std::int32_t i = 0; i < children; ++i) {
-    const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
-    if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
-    const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
-    const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
-    const Place at{s, position_, i};
-    if (child.T == TermType::Element) {
-      if (!value.empty() || IsMandatory(child))
-        ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
-    } else if (child.T == TermType::Composite) {
-      ValidateComposite(value, facts, child, at, model);
-    } else {
-      throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
-                               " in segment " + definition.Tag);
-    }
-    previous = value;
+  const auto hear = [&](std::int32_t i, std::string_view value) {
     if (balancing)
       for (const Rule& rule : model.Rules)
-        RuleBalancing::Add(rule, s, position_, facts.Ordinal, i + 1, value, result_, model);
+        RuleBalancing::Add(rule, s, position_, elements[static_cast<std::size_t>(i)].Ordinal, i + 1, value, result_,
+                           model);
+  };
+  // The facts of the segment's term, packed; none for facts learnt for
+  // this segment alone, which take the general walk.
+  const std::span<const ChildPlan> plans = planned ? plans_.Of(model, s, elements) : std::span<const ChildPlan>();
+  std::string_view previous;
+  if (!plans.empty()) [[likely]] {
+    // The children the text reaches, their values read in turn from the
+    // cut; then those past it, whose values are empty.
+    const std::int32_t reached = static_cast<std::int32_t>(std::min<std::size_t>(values, elements.size()));
+    const std::uint32_t* cuts = scan_.Cuts();
+    const std::size_t separator = scan_.SeparatorSize();
+    std::size_t begin = cuts[0] + separator;
+    std::int32_t i = 0;
+    for (; i < reached; ++i) {
+      const std::size_t end = cuts[i + 1];
+      const std::string_view value(segment.data() + begin, end - begin);
+      begin = end + separator;
+      const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (!plan.Simple) [[unlikely]]
+        ValidateChild(value, previous, facts, {s, position_, i}, definition, model, plans_.ComponentsOf(plan));
+      else if (!value.empty())
+        ValidatePlannedElement(value, previous, plan, facts, {s, position_, i}, 0, 0, scan_.Repeats(), model);
+      else if (plan.Mandatory)
+        AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
+                        std::nullopt, model);
+      previous = value;
+      hear(i, value);
+    }
+    for (; i < children; ++i) {
+      const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
+      if (quietTail && plan.QuietFromHere) break;
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (!plan.Simple)
+        ValidateChild({}, previous, facts, {s, position_, i}, definition, model, plans_.ComponentsOf(plan));
+      else if (plan.Mandatory)
+        AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
+                        std::nullopt, model);
+      previous = {};
+      hear(i, {});
+    }
+  } else {
+    for (std::int32_t i = 0; i < children; ++i) {
+      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
+      if (quietTail && static_cast<std::size_t>(i) >= values && facts.QuietFromHere) break;
+      const std::string_view value = scan_.Piece(static_cast<std::size_t>(i) + 1);
+      ValidateChild(value, previous, facts, {s, position_, i}, definition, model);
+      previous = value;
+      hear(i, value);
+    }
   }
   // Surplus elements, however many, are one error; a separator that ends
   // the text makes an empty surplus piece.
@@ -254,8 +319,23 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   if (rules) rules->Validate(result_, model);
 }
 
+void X12Validator::ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
+                                 Place at, const Segment& definition, const FSet& model,
+                                 const ChildPlan* components) {
+  const Term& child = facts.Term != nullptr ? *facts.Term : model.GetTerm(facts.Ordinal);
+  if (child.T == TermType::Element) {
+    if (!value.empty() || IsMandatory(child))
+      ValidateElement(value, previous, facts, child, at, 0, 0, scan_.Repeats(), model);
+  } else if (child.T == TermType::Composite) {
+    ValidateComposite(value, facts, child, at, model, components);
+  } else {
+    throw std::runtime_error("Unexpected term type " + std::to_string(static_cast<std::int32_t>(child.T)) +
+                             " in segment " + definition.Tag);
+  }
+}
+
 void X12Validator::ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term,
-                                     Place at, const FSet& model) {
+                                     Place at, const FSet& model, const ChildPlan* components) {
   if (!component_) throw ArgumentError("ComponentDataElement");
   if (value.empty()) {
     if (IsMandatory(term))
@@ -267,11 +347,12 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
   if (repetition_ && scan_.Repeats()) {
     ShortPieceCursor occurrences(value, *repetition_);
     std::string_view occurrence;
-    while (occurrences.Next(occurrence)) ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model);
+    while (occurrences.Next(occurrence))
+      ValidateSingleComposite(occurrence, facts, term, at, ++repetitions, model, components);
   } else if (repetition_) {
-    ValidateSingleComposite(value, facts, term, at, ++repetitions, model);
+    ValidateSingleComposite(value, facts, term, at, ++repetitions, model, components);
   } else {
-    ValidateSingleComposite(value, facts, term, at, 0, model);
+    ValidateSingleComposite(value, facts, term, at, 0, model, components);
   }
   if (OverRepeat(facts, repetitions))
     AddElementError(at, &facts, &term, at.element + 1, 0, repetitions, codes::kTooManyRepetitions,
@@ -280,7 +361,7 @@ void X12Validator::ValidateComposite(std::string_view value, const ElementTermFa
 
 void X12Validator::ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts,
                                            const Term& term, Place at, std::int32_t repetition,
-                                           const FSet& model) {
+                                           const FSet& model, const ChildPlan* plans) {
   // The facts hold the components once the composite was found.
   const Composite& composite = facts.Composite != nullptr ? *facts.Composite : model.GetComposite(term.Id);
   RuleContext* rules = nullptr;
@@ -293,14 +374,23 @@ void X12Validator::ValidateSingleComposite(std::string_view occurrence, const El
   const std::int32_t children = static_cast<std::int32_t>(facts.Components.size());
   for (std::int32_t j = 0; j < children; ++j) {
     const ElementTermFacts& component = facts.Components[static_cast<std::size_t>(j)];
-    const Term& child = component.Term != nullptr ? *component.Term : model.GetTerm(component.Ordinal);
     std::string_view value;
     if (pieces.Next(piece)) value = piece;
     if (rules && rules->HasPosition(j + 1))
       rules->Record({j + 1, at.element, j, repetition, component.Ordinal, value, &component});
-    // An occurrence cut at the repetition separator holds none.
-    ValidateElement(value, previous, component, child, at, j, repetition, false, model);
+    const std::string_view before = previous;
     previous = value;
+    // An occurrence cut at the repetition separator holds none.
+    if (plans != nullptr && plans[j].Simple) [[likely]] {
+      if (!value.empty())
+        ValidatePlannedElement(value, before, plans[j], component, at, j, repetition, false, model);
+      else if (plans[j].Mandatory)
+        AddElementError(at, &component, component.Term, at.element + 1, j + 1, repetition,
+                        codes::kMandatoryElementMissing, std::nullopt, model);
+      continue;
+    }
+    const Term& child = component.Term != nullptr ? *component.Term : model.GetTerm(component.Ordinal);
+    ValidateElement(value, before, component, child, at, j, repetition, false, model);
   }
   if (pieces.Next(piece))
     AddElementError(at, nullptr, nullptr, at.element + 1, children + 1, repetition, codes::kTooManyComponents,

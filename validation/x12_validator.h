@@ -12,12 +12,14 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/delimiter.h"
 #include "model/fset.h"
 #include "model/separators.h"
 #include "model/term_view.h"
 #include "translation/segment_validator.h"
+#include "validation/element_plans.h"
 #include "validation/hl_context.h"
 #include "validation/rule_context.h"
 #include "validation/segment_error_names.h"
@@ -63,15 +65,24 @@ class X12Validator : public ISegmentValidator {
 
   void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
                        std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
-                       const FSet& model);
+                       const FSet& model, bool planned);
+  // One child of a segment by its facts alone, whatever its kind.
+  // components: the plans of a composite's components, none to walk them
+  // from the model.
+  void ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts, Place at,
+                     const Segment& definition, const FSet& model, const ChildPlan* components = nullptr);
+  void ValidatePlannedElement(std::string_view value, std::string_view previous, const ChildPlan& plan,
+                              const ElementTermFacts& facts, Place at, std::int32_t component,
+                              std::int32_t repetition, bool mayRepeat, const FSet& model);
   // The context of a segment's or composite's rules for one occurrence,
   // in the slot kept for it.
   RuleContext& RulesOf(std::optional<RuleContext>& context, const SyntaxRules* parsed,
                        const std::vector<std::string>& rules, std::int32_t segmentOrdinal, std::int32_t position);
   void ValidateComposite(std::string_view value, const ElementTermFacts& facts, const Term& term, Place at,
-                         const FSet& model);
+                         const FSet& model, const ChildPlan* components = nullptr);
   void ValidateSingleComposite(std::string_view occurrence, const ElementTermFacts& facts, const Term& term,
-                               Place at, std::int32_t repetition, const FSet& model);
+                               Place at, std::int32_t repetition, const FSet& model,
+                               const ChildPlan* plans = nullptr);
   // mayRepeat: whether the value can hold the repetition separator.
   void ValidateElement(std::string_view value, std::string_view previous, const ElementTermFacts& facts,
                        const Term& term, Place at, std::int32_t component, std::int32_t repetition,
@@ -98,6 +109,13 @@ class X12Validator : public ISegmentValidator {
   HlContextList hls_;
   // Keyed by the trigger ordinal of the loop that bounds each count.
   std::unordered_map<std::int32_t, SeqContext> seqs_;
+  // Their keys, few: every segment asks whether its ordinal is one.
+  std::vector<std::int32_t> seqScopes_;
+  bool SeqOpen(std::int32_t ordinal) const noexcept {
+    for (const std::int32_t scope : seqScopes_)
+      if (scope == ordinal) return true;
+    return false;
+  }
   ValidationSet result_;
   std::int32_t position_ = 0;
   bool stop_ = false;
@@ -110,6 +128,8 @@ class X12Validator : public ISegmentValidator {
   std::optional<RuleContext> compositeRules_;
   // The element facts of a segment the reader could tell nothing of.
   ElementFactsTable unknownElements_;
+  // The packed facts of the segment terms TermView learnt.
+  ElementPlans plans_;
 };
 
 }  // namespace x12

@@ -51,13 +51,14 @@ inline std::shared_ptr<ValidateOptions> Level(std::int32_t level) {
 // Reads the whole input as "parse" does in mode 2 and flushes. Without the
 // translation (json false) a repeating element needs no repetition
 // separator: the JSON writer would refuse it.
-// client: the models, by default ValidatorClient's.
+// client: the models, by default ValidatorClient's; factory: the validator.
 inline Validated Validate(const std::string& input, std::shared_ptr<ValidateOptions> options = Level(2),
-                          bool json = true, std::shared_ptr<FakeModelClient> client = nullptr) {
+                          bool json = true, std::shared_ptr<FakeModelClient> client = nullptr,
+                          SegmentValidatorFactory factory = &X12Validator::Create) {
   Validated v;
   ReadOptions read;
   read.ValidatorOptions = std::move(options);
-  read.ValidatorFactory = &X12Validator::Create;
+  read.ValidatorFactory = factory;
   v.reader = std::make_unique<X12Reader>(input, client ? std::move(client) : ValidatorClient(),
                                          json ? OperationMode::Json | OperationMode::Validate : OperationMode::Validate,
                                          &read);

@@ -36,9 +36,9 @@ void ExpectRecords(const Case& c, std::int32_t level = 2) {
 }
 
 // Positions: ISA 0, GS 1, ST 2, the first segment of the body 3.
-TEST(X12Validator, ElementRecords) {
+std::vector<Case> ElementCases() {
   const std::string line = "PO1*1*10*EA*4.25*VP*W100~";
-  const Case cases[] = {
+  return {
       {"clean", PurchaseOrder("BEG*00*SA*PO-1*20240115~" + line), {}},
       {"one surplus element", PurchaseOrder("BEG*00*SA*PO-1*20240115*X~" + line), {"4/5/0/0:13"}},
       {"three surplus elements, one error", PurchaseOrder("BEG*00*SA*PO-1*20240115*X*Y*Z~" + line), {"4/5/0/0:13"}},
@@ -62,13 +62,16 @@ TEST(X12Validator, ElementRecords) {
       {"a value error without repetition separator",
        PurchaseOrder("BEG*0X*SA*PO-1*20240115~" + line, testing::kIsaNoRepetition), {"4/1/1/0:17"}},
   };
-  for (const Case& c : cases) ExpectRecords(c);
+}
+
+TEST(X12Validator, ElementRecords) {
+  for (const Case& c : ElementCases()) ExpectRecords(c);
 }
 
 // The checks861 model: DTM (1250, 1251, 1251) and REP (A1 repeating
 // without bound, A1 twice, the composite CX twice and mandatory, N1, R1).
-TEST(X12Validator, RepetitionsCompositesAndDatePeriods) {
-  const Case cases[] = {
+std::vector<Case> RepetitionCases() {
+  return {
       {"clean", Checks("DTM*D8*20240101~REP*A^B*C*AA:X^BB~"), {}},
       {"unbounded repeat never over", Checks("REP*A^B^C^D^E^F^G^H^I^J^K^L*C*AA~"), {}},
       {"twice is over at the third", Checks("REP*A*B^C^D*AA~"), {"4/2/1/3:21"}},
@@ -83,7 +86,71 @@ TEST(X12Validator, RepetitionsCompositesAndDatePeriods) {
       {"a 1251 after another 1251 is not a period", Checks("DTM*D8*20240101*20240101-20240105~"), {}},
       {"numeric and decimal", Checks("REP*A*B*AA*1.5*1,5~"), {"4/4/1/1:29", "4/5/1/1:30"}},
   };
-  for (const Case& c : cases) ExpectRecords(c);
+}
+
+TEST(X12Validator, RepetitionsCompositesAndDatePeriods) {
+  for (const Case& c : RepetitionCases()) ExpectRecords(c);
+}
+
+// Beside the validator the reader asks, a second one is handed each segment
+// without its term's facts, so that it walks the elements the general way,
+// from the model; both must come to the same records.
+class TwinValidator : public ISegmentValidator {
+ public:
+  TwinValidator(const Separators& separators, std::shared_ptr<ValidateOptions> options)
+      : planned_(separators, options), general_(separators, options) {}
+  static std::unique_ptr<ISegmentValidator> Create(const Separators& separators,
+                                                   std::shared_ptr<ValidateOptions> options) {
+    return std::make_unique<TwinValidator>(separators, std::move(options));
+  }
+  bool ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
+                        std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
+                        const SegmentCut* cut) override {
+    EXPECT_NE(facts, nullptr);
+    const bool stop = planned_.ValidateSegments(segment, ordinal, model, messageKey, facts, cut);
+    EXPECT_EQ(general_.ValidateSegments(segment, ordinal, model, messageKey, nullptr, cut), stop);
+    return stop;
+  }
+  void SetStop(bool stop) override {
+    planned_.SetStop(stop);
+    general_.SetStop(stop);
+  }
+  bool Stop() const override { return planned_.Stop(); }
+  void Validate(const ParseSet& parseSet) override {
+    planned_.Validate(parseSet);
+    general_.Validate(parseSet);
+    generalRecords.clear();
+    for (const ErrorSet& e : general_.Result().Errors()) generalRecords.push_back(testing::Describe(e, true));
+  }
+  ValidationSet& Result() override { return planned_.Result(); }
+  std::int32_t SnipLevel() const override { return planned_.SnipLevel(); }
+  const ValidateOptions& Options() const override { return planned_.Options(); }
+
+  static inline Records generalRecords;  // of the twin validated last
+
+ private:
+  X12Validator planned_;
+  X12Validator general_;
+};
+
+// The balancing sums live in the model's rules, which the twins share, so
+// that only the first to close a set reports them: their records are left
+// out at level 4.
+TEST(X12Validator, TheTermsPlansWalkAsTheModelDoes) {
+  std::vector<Case> cases = ElementCases();
+  for (Case& c : RepetitionCases()) cases.push_back(std::move(c));
+  const auto unbalanced = [](Records records) {
+    std::erase_if(records, [](const std::string& r) { return r.find(":51 ") != std::string::npos; });
+    return records;
+  };
+  for (const std::int32_t level : {2, 4})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
+      const testing::Validated v = Validate(c.input, Level(level), c.json, nullptr, &TwinValidator::Create);
+      ASSERT_EQ(v.failure, "");
+      EXPECT_FALSE(v.detailed.empty() && !c.records.empty());
+      EXPECT_EQ(unbalanced(v.detailed), unbalanced(TwinValidator::generalRecords));
+    }
 }
 
 TEST(X12Validator, ElementRecordsCarryTheirReferences) {
