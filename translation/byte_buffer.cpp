@@ -91,12 +91,6 @@ bool ByteBuffer::Settle() noexcept {
 
 void ByteBuffer::RefuseLength() { throw std::length_error(kOutputTooLong); }
 
-void ByteBuffer::CheckLimit(std::size_t n) const {
-  // limit_ is at most a quarter of the address space: this cannot overflow.
-  const std::size_t most = limit_ + kReserveSlack;
-  if (n > most - std::min(Total(), most)) RefuseLength();
-}
-
 void ByteBuffer::Grow(std::size_t n) {
   CheckLimit(n);
   const std::size_t most = limit_ + kReserveSlack;

@@ -93,20 +93,22 @@ class ByteBuffer {
   // where it stands for an Append of any n bytes. Inline: a size query
   // counts a segment's bytes once or twice.
   void CountBytes(std::size_t n) {
-    // limit_ is at most a quarter of the address space: this cannot overflow.
-    const std::size_t most = limit_ + kReserveSlack;
-    if (n > most - std::min(Total(), most)) [[unlikely]]
-      RefuseLength();
+    CheckLimit(n);
     before_ += n;
     // The window's room stays within the limit.
-    capacity_ = std::min(capacity_, most - before_);
+    capacity_ = std::min(capacity_, limit_ + kReserveSlack - before_);
   }
 
   void swap(ByteBuffer& other) noexcept;
 
  private:
   void Grow(std::size_t n);
-  void CheckLimit(std::size_t n) const;
+  void CheckLimit(std::size_t n) const {
+    // limit_ is at most a quarter of the address space: this cannot overflow.
+    const std::size_t most = limit_ + kReserveSlack;
+    if (n > most - std::min(Total(), most)) [[unlikely]]
+      RefuseLength();
+  }
   [[noreturn]] static void RefuseLength();
   void Release() noexcept;
 

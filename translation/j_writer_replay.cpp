@@ -9,6 +9,30 @@
 #include "translation/json_escape.h"
 
 namespace x12 {
+namespace {
+
+// A transition's bytes and the members after them, counted in one sum or
+// written into one reservation of room bytes: count(comma) and
+// write(p, comma) give the members' bytes, comma due before the first.
+// False, having done nothing, when the writer's room is short of that.
+template <class Count, class Write>
+bool ReplayMembers(JsonStreamWriter& writer, std::string_view bytes, bool comma, std::size_t room, Count count,
+                   Write write) {
+  ByteBuffer& out = writer.Buffer();
+  if (out.GetMode() == ByteBuffer::Mode::Count) {
+    out.CountBytes(bytes.size() + count(comma));
+  } else if (out.capacity() - out.size() >= room) {
+    char* const begin = out.Reserve(0);
+    char* const end = write(member_copy::CopyPadded(begin, bytes.data(), bytes.size()), comma);
+    out.Commit(static_cast<std::size_t>(end - begin));
+  } else {
+    return false;
+  }
+  writer.SetPendingComma(comma);
+  return true;
+}
+
+}  // namespace
 
 void JWriter::WriteX12(std::string_view segment, std::int32_t ordinal, const FSet& model,
                        std::optional<std::string_view> parentLoopId,
@@ -35,48 +59,34 @@ bool JWriter::WriteReplayed(std::string_view segment, std::int32_t ordinal, cons
   _nesting = TransitionTable::NestingOfState(known->Next);
   const std::string_view bytes = _transitions.BytesOf(*known);
   const bool after = TransitionTable::CommaOf(known->Next);
-  ByteBuffer& out = _writer.Buffer();
-  const bool counting = out.GetMode() == ByteBuffer::Mode::Count;
   const MembersPlan* plan = known->Members ? &_membersPlans[known->Plan] : nullptr;
   if (plan != nullptr && plan->simple && _elementByte >= 0) {
     const std::size_t pieces = std::min<std::size_t>(cut.Count, plan->count);
     const MemberPlan* members = &_members[plan->first];
-    bool comma = after;
-    if (counting) {
-      out.CountBytes(bytes.size() + CountPlainMembers(cut, pieces, plan->first, comma));
-      _writer.SetPendingComma(comma);
+    if (ReplayMembers(
+            _writer, bytes, after, bytes.size() + plan->nameBytes + segment.size() + 2 * pieces + kPlainSlack,
+            [&](bool& comma) { return CountPlainMembers(cut, pieces, plan->first, comma); },
+            [&](char* p, bool& comma) {
+              return WritePlainMembers(p, segment.data(), segment.size(), cut, pieces, members, comma);
+            }))
       return true;
-    }
-    if (out.capacity() - out.size() >= bytes.size() + plan->nameBytes + segment.size() + 2 * pieces + kPlainSlack) {
-      char* const begin = out.Reserve(0);
-      char* p = member_copy::CopyPadded(begin, bytes.data(), bytes.size());
-      p = WritePlainMembers(p, segment.data(), segment.size(), cut, pieces, members, comma);
-      out.Commit(static_cast<std::size_t>(p - begin));
-      _writer.SetPendingComma(comma);
-      return true;
-    }
   }
   if (plan != nullptr && plan->composed && _elementByte >= 0 && _componentByte >= 0) {
     member_copy::SeparatorStops stops;
     member_copy::FindStops(segment, static_cast<char>(_componentByte), stops);
     const std::size_t pieces = std::min<std::size_t>(cut.Count, plan->count);
     const MemberPlan* members = &_members[plan->first];
-    bool comma = after;
-    if (stops.Complete && counting) {
-      out.CountBytes(bytes.size() + CountComposedMembers(cut, pieces, members, stops, comma));
-      _writer.SetPendingComma(comma);
+    if (stops.Complete &&
+        ReplayMembers(
+            _writer, bytes, after, bytes.size() + plan->bound + segment.size() + kPlainSlack,
+            [&](bool& comma) { return CountComposedMembers(cut, pieces, members, stops, comma); },
+            [&](char* p, bool& comma) {
+              return WriteComposedMembers(p, segment.data(), segment.size(), cut, pieces, members, stops, comma);
+            }))
       return true;
-    }
-    if (stops.Complete && out.capacity() - out.size() >= bytes.size() + plan->bound + segment.size() + kPlainSlack) {
-      char* const begin = out.Reserve(0);
-      char* p = member_copy::CopyPadded(begin, bytes.data(), bytes.size());
-      p = WriteComposedMembers(p, segment.data(), segment.size(), cut, pieces, members, stops, comma);
-      out.Commit(static_cast<std::size_t>(p - begin));
-      _writer.SetPendingComma(comma);
-      return true;
-    }
   }
-  if (counting)
+  ByteBuffer& out = _writer.Buffer();
+  if (out.GetMode() == ByteBuffer::Mode::Count)
     out.CountBytes(bytes.size());
   else
     out.Append(bytes);

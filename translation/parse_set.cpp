@@ -74,11 +74,7 @@ ParseResult ParseSet::ParseSlow(std::int32_t index, std::string_view segment, st
     }
     return Unexpected(index, tag);
   }
-  Learn(*Format);
-  ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
-  ParseResult answered;
-  if (Answered(index, parsed, answered)) return answered;
-  return Match(index, parsed);
+  return ParseInSet(index, segment, tag, separators, cut);
 }
 
 ParseResult ParseSet::Match(std::int32_t index, ParsedSegment& parsed) {

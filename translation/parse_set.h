@@ -84,14 +84,8 @@ class ParseSet {
   ParseResult Parse(std::int32_t index, std::string_view segment, std::string_view tag,
                     const Separators& separators, const SegmentCut* cut = nullptr) {
     // The usual segment inline: one answered from before in a set.
-    if (Format && HasCandidates() && cut != nullptr) [[likely]] {
-      Learn(*Format);
-      ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
-      ParseResult answered;
-      if (Answered(index, parsed, answered)) [[likely]]
-        return answered;
-      return Match(index, parsed);
-    }
+    if (Format && HasCandidates() && cut != nullptr) [[likely]]
+      return ParseInSet(index, segment, tag, separators, cut);
     return ParseSlow(index, segment, tag, separators, cut);
   }
 
@@ -130,6 +124,16 @@ class ParseSet {
   };
   ParseResult ParseSlow(std::int32_t index, std::string_view segment, std::string_view tag,
                         const Separators& separators, const SegmentCut* cut);
+  // A segment inside a set: answered from before, or matched.
+  ParseResult ParseInSet(std::int32_t index, std::string_view segment, std::string_view tag,
+                         const Separators& separators, const SegmentCut* cut) {
+    Learn(*Format);
+    ParsedSegment parsed{segment, tag, PackTag(tag), cut, separators, {}};
+    ParseResult answered;
+    if (Answered(index, parsed, answered)) [[likely]]
+      return answered;
+    return Match(index, parsed);
+  }
   // Matches a segment that no earlier answer gives.
   ParseResult Match(std::int32_t index, ParsedSegment& parsed);
   // Records 102 for the segment.

@@ -271,12 +271,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     const std::int32_t reached = static_cast<std::int32_t>(std::min<std::size_t>(values, elements.size()));
     const std::uint32_t* cuts = scan_.Cuts();
     const std::size_t separator = scan_.SeparatorSize();
-    std::size_t begin = cuts[0] + separator;
-    std::int32_t i = 0;
-    for (; i < reached; ++i) {
-      const std::size_t end = cuts[i + 1];
-      const std::string_view value(segment.data() + begin, end - begin);
-      begin = end + separator;
+    const auto check = [&](std::int32_t i, std::string_view value) {
       const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
       const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
       if (!plan.Simple) [[unlikely]]
@@ -288,19 +283,15 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
                         std::nullopt, model);
       previous = value;
       hear(i, value);
+    };
+    std::size_t begin = cuts[0] + separator;
+    std::int32_t i = 0;
+    for (; i < reached; ++i) {
+      const std::size_t end = cuts[i + 1];
+      check(i, std::string_view(segment.data() + begin, end - begin));
+      begin = end + separator;
     }
-    for (; i < children; ++i) {
-      const ChildPlan& plan = plans[static_cast<std::size_t>(i)];
-      if (quietTail && plan.QuietFromHere) break;
-      const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
-      if (!plan.Simple)
-        ValidateChild({}, previous, facts, {s, position_, i}, definition, model, plans_.ComponentsOf(plan));
-      else if (plan.Mandatory)
-        AddElementError({s, position_, i}, &facts, facts.Term, i + 1, 1, 0, codes::kMandatoryElementMissing,
-                        std::nullopt, model);
-      previous = {};
-      hear(i, {});
-    }
+    for (; i < children && !(quietTail && plans[static_cast<std::size_t>(i)].QuietFromHere); ++i) check(i, {});
   } else {
     for (std::int32_t i = 0; i < children; ++i) {
       const ElementTermFacts& facts = elements[static_cast<std::size_t>(i)];
