@@ -69,8 +69,14 @@ void ExpectOnlyTheOutputWritten(const std::string& input, std::int32_t mode, std
 
 void ExpectSameAsOnePass(const std::string& input, std::int32_t mode) {
   if (input.empty()) return;  // refused before anything is read
-  const ParseCall expected = OnePass(input, mode);
-  const ParseCall call = testing::Parse(input, mode);
+  ParseCall expected = OnePass(input, mode);
+  ParseCall call = testing::Parse(input, mode);
+  if (mode != 1 && !(call == expected)) {
+    // An acknowledgment carries the minute it was written in: the clock may
+    // have turned between the two calls, but not again right after.
+    expected = OnePass(input, mode);
+    call = testing::Parse(input, mode);
+  }
   ASSERT_EQ(call, expected) << "mode " << mode;
   if (call.total > 0) {
     ExpectOnlyTheOutputWritten(input, mode, call.total);
