@@ -195,7 +195,8 @@ void StructureValidator::ExaminePlanned(Frame& frame) {
   // As ExamineEach; handedWhole as there.
   bool handedWhole = false;
   for (std::size_t child = 0; child < children; ++child) {
-    // Most children are optional segments that are not next: nothing to do.
+    // Most children are optional segments and loops that are not next:
+    // nothing to do.
     const std::int64_t next = frame.Begin < frame.End ? ordinals_[frame.Begin] : kNoSegment;
     while (keys[child] != kStop && keys[child] != next)
       if (++child == children) return;
@@ -220,7 +221,8 @@ void StructureValidator::ExamineEach(Frame& frame) {
   }
 }
 
-void StructureValidator::Dispatch(Frame& frame, std::size_t child, std::int32_t ordinal, const Term& term,
+// Inline, as SegmentStep: they run for nearly every segment.
+[[gnu::always_inline]] inline void StructureValidator::Dispatch(Frame& frame, std::size_t child, std::int32_t ordinal, const Term& term,
                                   bool& handedWhole, Step* step) {
   const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
   switch (term.T) {
@@ -238,7 +240,7 @@ void StructureValidator::Dispatch(Frame& frame, std::size_t child, std::int32_t 
   }
 }
 
-void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt,
+[[gnu::always_inline]] inline void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt,
                                      const Step* step) {
   if (frame.Begin < frame.End && ordinals_[frame.Begin] == ordinal) {
     std::size_t end = frame.Begin + 1;
@@ -418,7 +420,14 @@ StructureValidator::Plan* StructureValidator::PlanOf(std::span<const std::int32_
       step.Max = SegmentHelper::GetMax(*step.Child);
       const TermType kind = step.Child->T;
       if (kind == TermType::Loop || kind == TermType::All) step.Members = &model_->GetLoop(step.Child->Id);
-      plan->Keys.push_back(kind == TermType::Segment && step.Child->U != u'M' ? ordinal : kStop);
+      // An optional segment or loop has nothing to do unless it is next.
+      const bool optional = step.Child->U != u'M';
+      if (optional && kind == TermType::Segment)
+        plan->Keys.push_back(ordinal);
+      else if (optional && kind == TermType::Loop)
+        plan->Keys.push_back(step.Members->S.front());
+      else
+        plan->Keys.push_back(kStop);
     }
   } catch (...) {
     return nullptr;  // kept as none: ExamineEach fails where the model does

@@ -85,7 +85,7 @@ class StructureValidator {
   };
   // A list of the model whose terms (and groups) were all found. Keys tell
   // the children Examine passes over: an optional segment's key is its
-  // ordinal, any other child's kStop.
+  // ordinal, an optional loop's its trigger's, any other child's kStop.
   struct Plan {
     std::vector<std::int64_t> Keys;
     std::vector<Step> Steps;
