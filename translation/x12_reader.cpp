@@ -73,7 +73,8 @@ bool X12Reader::Read() {
   bool counted = false;
   try {
     bool cutMade = false;
-    const std::optional<std::string_view> segment = NextSegment(checksSegments_, cutMade);
+    const std::optional<std::string_view> segment =
+        checksSegments_ ? NextSegment(true, cutMade) : NextSegment(false, cutMade);
     if (!segment) {
       Clear();
       return false;
@@ -138,22 +139,21 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
   std::optional<std::string_view> parentLoopId;
   if (facts != nullptr) {
     parentLoopId = facts->LoopId;
+    if (validate && checksSegments_) {
+      // The validator starts from the term and its definition (both its
+      // lines), which lie apart in the model: they come in while the writer
+      // works.
+      __builtin_prefetch(facts->Term);
+      __builtin_prefetch(facts->Definition);
+      __builtin_prefetch(reinterpret_cast<const char*>(facts->Definition) + 64);
+    }
   } else {
     model.GetTerm(ordinal);  // fails for an ordinal the model lacks
     parentLoopId = model.GetParentLoopId(ordinal);
   }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
-  const bool check = validate && checksSegments_;
-  if (check && facts != nullptr) {
-    // The validator starts from the term and its definition (both its
-    // lines), which lie apart in the model: they come in while the writer
-    // works.
-    __builtin_prefetch(facts->Term);
-    __builtin_prefetch(facts->Definition);
-    __builtin_prefetch(reinterpret_cast<const char*>(facts->Definition) + 64);
-  }
   if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut, facts);
-  if (check)
+  if (validate && checksSegments_)
     validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts, cut));
 }
 
