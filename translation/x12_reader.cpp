@@ -55,7 +55,8 @@ X12Reader::X12Reader(std::optional<std::string_view> ediStream, std::shared_ptr<
     validator_ = options->ValidatorFactory(separators, options->ValidatorOptions);
   // Nothing else reads the segment map, nor the facts of the elements.
   _payload.KeepData = validator_ != nullptr;
-  if (validator_ && validator_->SnipLevel() > 1) terms_.KeepElements();
+  checksSegments_ = validator_ && validator_->SnipLevel() > 1;
+  if (checksSegments_) terms_.KeepElements();
 }
 
 X12Reader::~X12Reader() = default;
@@ -72,7 +73,8 @@ bool X12Reader::Read() {
   bool counted = false;
   try {
     bool cutMade = false;
-    const std::optional<std::string_view> segment = NextSegment(validator_ && validator_->SnipLevel() > 1, cutMade);
+    const std::optional<std::string_view> segment =
+        checksSegments_ ? NextSegment(true, cutMade) : NextSegment(false, cutMade);
     if (!segment) {
       Clear();
       return false;
@@ -137,13 +139,21 @@ void X12Reader::HandMatched(std::string_view segment, std::string_view tag, bool
   std::optional<std::string_view> parentLoopId;
   if (facts != nullptr) {
     parentLoopId = facts->LoopId;
+    if (validate && checksSegments_) {
+      // The validator starts from the term and its definition (both its
+      // lines), which lie apart in the model: they come in while the writer
+      // works.
+      __builtin_prefetch(facts->Term);
+      __builtin_prefetch(facts->Definition);
+      __builtin_prefetch(reinterpret_cast<const char*>(facts->Definition) + 64);
+    }
   } else {
     model.GetTerm(ordinal);  // fails for an ordinal the model lacks
     parentLoopId = model.GetParentLoopId(ordinal);
   }
   const std::optional<std::string_view> key = isSt ? std::optional<std::string_view>(messageKey_) : std::nullopt;
   if (writer) writer->WriteX12(segment, ordinal, model, parentLoopId, key, cut, facts);
-  if (validate && validator_ && validator_->SnipLevel() > 1)
+  if (validate && checksSegments_)
     validator_->SetStop(validator_->ValidateSegments(segment, ordinal, model, key, facts, cut));
 }
 

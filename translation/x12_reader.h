@@ -132,6 +132,9 @@ class X12Reader : public BaseReader {
   TermView terms_;
   std::unique_ptr<JWriter> jsonWriter_;
   std::unique_ptr<ISegmentValidator> validator_;
+  // Whether segments go to the validator: its check level is above 1. Read
+  // once; the level does not change while the input is read.
+  bool checksSegments_ = false;
   OperationMode flags_ = OperationMode::Default;
   std::int32_t segmentCount_ = 0;  // the 0-based index of the next segment
   std::optional<std::string_view> lastGs_;  // a view into the input

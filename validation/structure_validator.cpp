@@ -44,6 +44,10 @@ bool Consecutive(std::span<const SegmentOrdinal> segments) noexcept {
   return true;
 }
 
+// Start ordinals below it are kept as bits: a bound model's ordinals are
+// dense from 0, so the bits of one list take a few hundred bytes.
+constexpr std::int32_t kMaxBitOrdinal = 1 << 16;
+
 bool Contains(const std::vector<std::int32_t>& sorted, std::int32_t ordinal) noexcept {
   return std::binary_search(sorted.begin(), sorted.end(), ordinal);
 }
@@ -130,7 +134,12 @@ void StructureValidator::ValidateMessage(std::span<const SegmentOrdinal> segment
 }
 
 void StructureValidator::Walk(std::int32_t firstIndex, const Message& message, const FSet& model) {
-  if (model_ != &model) maxes_.clear();
+  if (model_ != &model) {
+    maxes_.clear();
+    plans_.clear();
+    following_.clear();
+    groupStarts_.clear();
+  }
   model_ = &model;
   ordinals_ = setOrdinals_;
   firstIndex_ = firstIndex;
@@ -140,6 +149,7 @@ void StructureValidator::Walk(std::int32_t firstIndex, const Message& message, c
   sorted_.clear();
   Frame& top = stack_.emplace_back();
   if (message.S) top.Children = *message.S;
+  top.Packed = PlanOf(top.Children);
   top.End = ordinals_.size();
   last_ = firstIndex;
 
@@ -162,6 +172,7 @@ StructureValidator::Frame StructureValidator::LastInstance(const Frame& instance
   }
   Frame last;
   last.Children = instances.Children;
+  last.Packed = instances.Packed;
   last.Begin = start;
   last.End = instances.End;
   return last;
@@ -171,6 +182,30 @@ void StructureValidator::Examine(Frame& frame) {
   poppedBegin_ = frame.Begin;
   poppedEnd_ = frame.End;
   poppedRepeats_ = frame.Repeats;
+  if (frame.Packed != nullptr)
+    ExaminePlanned(frame);
+  else
+    ExamineEach(frame);
+}
+
+void StructureValidator::ExaminePlanned(Frame& frame) {
+  Plan& plan = *frame.Packed;
+  const std::int64_t* keys = plan.Keys.data();
+  const std::size_t children = plan.Keys.size();
+  // As ExamineEach; handedWhole as there.
+  bool handedWhole = false;
+  for (std::size_t child = 0; child < children; ++child) {
+    // Most children are optional segments and loops that are not next:
+    // nothing to do.
+    const std::int64_t next = frame.Begin < frame.End ? ordinals_[frame.Begin] : kNoSegment;
+    while (keys[child] != kStop && keys[child] != next)
+      if (++child == children) return;
+    Step& step = plan.Steps[child];
+    Dispatch(frame, child, frame.Children[child], *step.Child, handedWhole, &step);
+  }
+}
+
+void StructureValidator::ExamineEach(Frame& frame) {
   // Set once a loop or group took the whole slice, which the frame keeps
   // for the positions of what is missing after it; no later term takes it
   // again (only a model listing one start twice would try).
@@ -182,29 +217,36 @@ void StructureValidator::Examine(Frame& frame) {
     if (term.T == TermType::Segment && term.U != u'M' &&
         (frame.Begin >= frame.End || ordinals_[frame.Begin] != ordinal))
       continue;
-    const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
-    switch (term.T) {
-      case TermType::Segment:
-        SegmentStep(frame, ordinal, term, missingAt);
-        break;
-      case TermType::Loop:
-        LoopStep(frame, child, term, handedWhole, missingAt);
-        break;
-      case TermType::All:
-        AllStep(frame, child, term, handedWhole, missingAt);
-        break;
-      default:
-        break;
-    }
+    Dispatch(frame, child, ordinal, term, handedWhole, nullptr);
   }
 }
 
-void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt) {
+// Inline, as SegmentStep: they run for nearly every segment.
+[[gnu::always_inline]] inline void StructureValidator::Dispatch(Frame& frame, std::size_t child, std::int32_t ordinal, const Term& term,
+                                  bool& handedWhole, Step* step) {
+  const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
+  switch (term.T) {
+    case TermType::Segment:
+      SegmentStep(frame, ordinal, term, missingAt, step);
+      break;
+    case TermType::Loop:
+      LoopStep(frame, child, term, handedWhole, missingAt, step);
+      break;
+    case TermType::All:
+      AllStep(frame, child, term, handedWhole, missingAt, step);
+      break;
+    default:
+      break;
+  }
+}
+
+[[gnu::always_inline]] inline void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt,
+                                     const Step* step) {
   if (frame.Begin < frame.End && ordinals_[frame.Begin] == ordinal) {
     std::size_t end = frame.Begin + 1;
     while (end < frame.End && ordinals_[end] == ordinal) ++end;
     Consume(frame.Begin, end);
-    const std::int32_t max = MaxOf(ordinal, term);
+    const std::int32_t max = step != nullptr ? step->Max : MaxOf(ordinal, term);
     if (static_cast<std::int64_t>(max) < static_cast<std::int64_t>(end - frame.Begin)) {
       // The first occurrence beyond the maximum; a maximum of 0 or less
       // makes the first one too many.
@@ -219,16 +261,17 @@ void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const T
 }
 
 void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
-                                  std::int32_t missingAt) {
-  const Group& group = model_->GetLoop(term.Id);
+                                  std::int32_t missingAt, Step* step) {
+  const Group& group = step != nullptr ? *step->Members : model_->GetLoop(term.Id);
   const std::int32_t trigger = group.S.front();
   if (frame.Begin >= frame.End || handedWhole || ordinals_[frame.Begin] != trigger) {
     if (term.U == u'M') set_.AddError(trigger, missingAt, codes::kMandatorySegmentMissing, *model_);
     return;
   }
   const std::size_t begin = frame.Begin;
-  const std::size_t end = TakeExtent(frame, child, handedWhole);
-  if (PushSingle(group.S, begin, end)) return;
+  const std::size_t end = TakeExtent(frame, child, handedWhole, step);
+  Plan* const inner = InnerOf(group, step);
+  if (PushSingle(group.S, inner, begin, end)) return;
   std::int64_t instances = 1;
   std::size_t start = begin;
   for (std::size_t i = begin + 1; i < end; ++i)
@@ -237,25 +280,31 @@ void StructureValidator::LoopStep(Frame& frame, std::size_t child, const Term& t
       start = i;
     }
   if (instances == 1) {
-    Push(group.S, begin, end);
+    Push(group.S, inner, begin, end);
   } else {
     // Each instance is smaller than the slice: none repeats it.
     Frame& all = stack_.emplace_back();
     all.Children = group.S;
+    all.Packed = inner;
     all.Begin = begin;
     all.End = end;
     all.Instances = true;
     all.Trigger = trigger;
   }
   last_ = IndexAt(start);
-  if (SegmentHelper::GetMax(term) < instances)
+  if ((step != nullptr ? step->Max : SegmentHelper::GetMax(term)) < instances)
     set_.AddError(frame.Children[child], last_, codes::kLoopOverMaximum, *model_);
 }
 
 void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& term, bool& handedWhole,
-                                 std::int32_t missingAt) {
-  const Group& group = model_->GetLoop(term.Id);
-  starts_ = &StartsOf(group);
+                                 std::int32_t missingAt, Step* step) {
+  const Group& group = step != nullptr ? *step->Members : model_->GetLoop(term.Id);
+  if (step == nullptr) {
+    starts_ = &StartsOf(group);
+  } else {
+    if (step->Starts == nullptr) step->Starts = &StartsOf(group);
+    starts_ = step->Starts;
+  }
   const std::vector<std::int32_t>& startSet = starts_->Sorted;
   if (frame.Begin >= frame.End || handedWhole || !Contains(startSet, ordinals_[frame.Begin])) {
     if (term.U != u'M') return;
@@ -264,8 +313,9 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
     return;
   }
   const std::size_t begin = frame.Begin;
-  const std::size_t end = TakeExtent(frame, child, handedWhole);
-  if (PushSingle(group.S, begin, end)) return;
+  const std::size_t end = TakeExtent(frame, child, handedWhole, step);
+  Plan* const inner = InnerOf(group, step);
+  if (PushSingle(group.S, inner, begin, end)) return;
   // Every segment that is no member start belongs to the member start
   // before it; a member met again after another one begins a new occurrence.
   seen_.clear();
@@ -277,7 +327,7 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
     const std::int32_t s = ordinals_[i];
     if (!Contains(startSet, s)) continue;
     if (i != begin && s != previous && seen_.contains(s)) {
-      PushOccurrence(group.S, start, i);
+      PushOccurrence(group.S, inner, start, i);
       ++occurrences;
       start = i;
       seen_.clear();
@@ -286,21 +336,22 @@ void StructureValidator::AllStep(Frame& frame, std::size_t child, const Term& te
     if (seen_.insert(s).second) seenOrder_.push_back(s);
     previous = s;
   }
-  PushOccurrence(group.S, start, end);
+  PushOccurrence(group.S, inner, start, end);
   ++occurrences;
   last_ = IndexAt(start);
   if (SegmentHelper::GetMax(term) < occurrences)
     set_.AddError(seenOrder_.front(), last_, codes::kLoopOverMaximum, *model_);
 }
 
-std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool& handedWhole) {
-  const std::vector<std::int32_t>& following = Following(frame, child);
+std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool& handedWhole, Step* step) {
+  if (step != nullptr && step->Following == nullptr) step->Following = &Following(frame, child);
+  const OrdinalSet& following = step != nullptr ? *step->Following : Following(frame, child);
   // The front is the term's own start; the extent runs to the next start of
   // a later term. Each segment is looked at once per frame.
   std::size_t i = frame.Begin + 1;
-  if (!following.empty())
-    while (i < frame.End && !Contains(following, ordinals_[i])) ++i;
-  if (following.empty() || i == frame.End) {
+  if (!following.Empty())
+    while (i < frame.End && !following.Contains(ordinals_[i])) ++i;
+  if (following.Empty() || i == frame.End) {
     handedWhole = true;
     return frame.End;
   }
@@ -308,10 +359,10 @@ std::size_t StructureValidator::TakeExtent(Frame& frame, std::size_t child, bool
   return i;
 }
 
-const std::vector<std::int32_t>& StructureValidator::Following(const Frame& frame, std::size_t child) {
-  const auto learn = [&](std::vector<std::int32_t>& following) {
-    following = model_->GetSearchOrdinals(frame.Children.subspan(child + 1));
-    SortUnique(following);
+const StructureValidator::OrdinalSet& StructureValidator::Following(const Frame& frame, std::size_t child) {
+  // A reordered list's are learnt for each occurrence: no bits for them.
+  const auto learn = [&](OrdinalSet& following) {
+    following.Assign(model_->GetSearchOrdinals(frame.Children.subspan(child + 1)), !frame.Reordered);
   };
   if (frame.Reordered) {
     learn(reorderedFollowing_);
@@ -344,9 +395,61 @@ const StructureValidator::GroupStarts& StructureValidator::StartsOf(const Group&
   return it->second;
 }
 
-void StructureValidator::Push(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
+void StructureValidator::OrdinalSet::Assign(std::vector<std::int32_t> sorted, bool withBits) {
+  SortUnique(sorted);
+  sorted_ = std::move(sorted);
+  bits_.clear();
+  if (!withBits || sorted_.empty() || sorted_.front() < 0 || sorted_.back() >= kMaxBitOrdinal) return;
+  bits_.assign(static_cast<std::size_t>(sorted_.back()) / 64 + 1, 0);
+  for (const std::int32_t ordinal : sorted_) {
+    const auto at = static_cast<std::uint32_t>(ordinal);
+    bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+}
+
+StructureValidator::Plan* StructureValidator::PlanOf(std::span<const std::int32_t> children) {
+  const auto [it, added] = plans_.try_emplace(children.data());
+  if (!added) return it->second.get();
+  auto plan = std::make_unique<Plan>();
+  plan->Keys.reserve(children.size());
+  plan->Steps.reserve(children.size());
+  try {
+    for (const std::int32_t ordinal : children) {
+      Step& step = plan->Steps.emplace_back();
+      step.Child = &model_->GetTerm(ordinal);
+      step.Max = SegmentHelper::GetMax(*step.Child);
+      const TermType kind = step.Child->T;
+      if (kind == TermType::Loop || kind == TermType::All) step.Members = &model_->GetLoop(step.Child->Id);
+      // An optional segment or loop has nothing to do unless it is next.
+      const bool optional = step.Child->U != u'M';
+      if (optional && kind == TermType::Segment)
+        plan->Keys.push_back(ordinal);
+      else if (optional && kind == TermType::Loop)
+        plan->Keys.push_back(step.Members->S.front());
+      else
+        plan->Keys.push_back(kStop);
+    }
+  } catch (...) {
+    return nullptr;  // kept as none: ExamineEach fails where the model does
+  }
+  it->second = std::move(plan);
+  return it->second.get();
+}
+
+StructureValidator::Plan* StructureValidator::InnerOf(const Group& group, Step* step) {
+  if (step == nullptr) return PlanOf(group.S);
+  if (!step->InnerKnown) {
+    step->Inner = PlanOf(group.S);
+    step->InnerKnown = true;
+  }
+  return step->Inner;
+}
+
+void StructureValidator::Push(std::span<const std::int32_t> children, Plan* plan, std::size_t begin,
+                              std::size_t end) {
   Frame& frame = stack_.emplace_back();
   frame.Children = children;
+  frame.Packed = plan;
   frame.Begin = begin;
   frame.End = end;
   if (begin == poppedBegin_ && end == poppedEnd_) {
@@ -357,21 +460,23 @@ void StructureValidator::Push(std::span<const std::int32_t> children, std::size_
   }
 }
 
-bool StructureValidator::PushSingle(std::span<const std::int32_t> children, std::size_t begin, std::size_t end) {
+bool StructureValidator::PushSingle(std::span<const std::int32_t> children, Plan* plan, std::size_t begin,
+                                    std::size_t end) {
   if (end - begin != 1) return false;
-  Push(children, begin, end);
+  Push(children, plan, begin, end);
   last_ = IndexAt(begin);
   return true;
 }
 
-void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, std::size_t begin, std::size_t end) {
+void StructureValidator::PushOccurrence(std::span<const std::int32_t> members, Plan* plan, std::size_t begin,
+                                        std::size_t end) {
   std::vector<std::int32_t>& sorted = sorted_.emplace_back();
   if (SegmentHelper::SortAllSequence(starts_->InOrder, members, seenOrder_, sorted)) {
-    Push(sorted, begin, end);  // the list stays where it is while sorted_ grows
+    Push(sorted, nullptr, begin, end);  // the list stays where it is while sorted_ grows
     stack_.back().Reordered = true;
   } else {
     sorted_.pop_back();
-    Push(members, begin, end);
+    Push(members, plan, begin, end);
   }
 }
 

@@ -243,6 +243,98 @@ TEST(WalkDepthTest, DeepLoopNestingCostsNoCallDepth) {
   EXPECT_EQ(set.ErrorsCount(), 0);
 }
 
+// A message of ST and two loops, A (trigger TA holding an optional REF of
+// at most one) and B (trigger TB), its ordinals from base on.
+struct TwoLoops {
+  ParseSet parse;
+  std::int32_t st, loopA, ta, ref, loopB, tb;
+
+  explicit TwoLoops(std::int32_t base)
+      : st(base), loopA(base + 1), ta(base + 2), ref(base + 3), loopB(base + 4), tb(base + 5) {
+    parse.Format = std::make_unique<FSet>();
+    FSet& m = *parse.Format;
+    m.Segments.Put(1, Segment{"ST", 0, 0, {}, std::nullopt, {}});
+    m.Segments.Put(2, Segment{"TA", 0, 0, {}, std::nullopt, {}});
+    m.Segments.Put(3, Segment{"REF", 0, 0, {}, std::nullopt, {}});
+    m.Segments.Put(4, Segment{"TB", 0, 0, {}, std::nullopt, {}});
+    m.Groups.Put(50, Group{"A", {ta, ref}});
+    m.Groups.Put(51, Group{"B", {tb}});
+    m.Terms.Put(st, MakeTerm(st, TermType::Segment, 1, 0, 0, "1"));
+    m.Terms.Put(loopA, MakeTerm(loopA, TermType::Loop, 50, 0, 0, "2"));
+    m.Terms.Put(ta, MakeTerm(ta, TermType::Segment, 2, 0, loopA, "1"));
+    m.Terms.Put(ref, MakeTerm(ref, TermType::Segment, 3, 0, loopA, "1"));
+    m.Terms.Put(loopB, MakeTerm(loopB, TermType::Loop, 51, 0, 0, "1"));
+    m.Terms.Put(tb, MakeTerm(tb, TermType::Segment, 4, 0, loopB, "1"));
+    Message message;
+    message.S = std::vector<std::int32_t>{st, loopA, loopB};
+    m.Messages.Put("two", std::move(message));
+  }
+
+  // Codes and indexes of the errors of a walk over the segments named by
+  // their offsets from base.
+  std::vector<std::pair<std::int32_t, std::int32_t>> Walk(const std::vector<std::int32_t>& offsets) {
+    std::vector<SegmentOrdinal> map;
+    for (const std::int32_t offset : offsets) map.push_back({static_cast<std::int32_t>(map.size()), st + offset});
+    ValidationSet set;
+    const ValidateOptions options;
+    StructureValidator(set, options).ValidateMessage(map, parse.Format->GetMessage("two"), parse);
+    std::vector<std::pair<std::int32_t, std::int32_t>> errors;
+    for (const ErrorSet& e : set.Errors()) errors.emplace_back(e.Code, e.Index);
+    return errors;
+  }
+};
+
+TEST(WalkOrdinalsTest, OrdinalsPastTheKeptBitsWalkAsTheDenseOnes) {
+  // ST, then A's instances, then B: clean, REF twice in one instance,
+  // three instances of A and B twice, no B, REF three times.
+  const std::vector<std::vector<std::int32_t>> cases = {
+      {0, 2, 3, 2, 5}, {0, 2, 3, 3, 5}, {0, 2, 2, 2, 5, 5}, {0, 2, 3, 2, 3}, {0, 2, 3, 3, 3, 5},
+  };
+  TwoLoops dense(10), sparse(200000);
+  for (const auto& segments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(segments));
+    const auto expected = dense.Walk(segments);
+    EXPECT_EQ(sparse.Walk(segments), expected);
+  }
+  EXPECT_TRUE(dense.Walk(cases[0]).empty());
+  EXPECT_FALSE(dense.Walk(cases[1]).empty());
+}
+
+TEST(WalkOrdinalsTest, AListWhoseTermOrGroupIsMissingFailsAfterTheChildrenBeforeIt) {
+  struct Case {
+    const char* name;
+    bool missingTerm;  // else a loop term whose group is missing
+    const char* failure;
+  };
+  for (const Case& c : {Case{"term", true, "No term defined for id = 999"},
+                        Case{"group", false, "No group defined for id = 77"}}) {
+    SCOPED_TRACE(c.name);
+    ParseSet parse;
+    parse.Format = std::make_unique<FSet>();
+    FSet& m = *parse.Format;
+    m.Segments.Put(1, Segment{"ST", 0, 0, {}, std::nullopt, {}});
+    m.Segments.Put(2, Segment{"BHT", 0, 0, {}, std::nullopt, {}});
+    m.Terms.Put(10, MakeTerm(10, TermType::Segment, 1, 0, 0, "1"));
+    Term bht = MakeTerm(11, TermType::Segment, 2, 0, 0, "1");
+    bht.U = u'M';
+    m.Terms.Put(11, bht);
+    if (!c.missingTerm) m.Terms.Put(999, MakeTerm(999, TermType::Loop, 77, 0, 0, "1"));
+    Message message;
+    message.S = std::vector<std::int32_t>{10, 11, 999};
+    m.Messages.Put("broken", std::move(message));
+    const std::vector<SegmentOrdinal> map{{0, 10}};
+    ValidationSet set;
+    const ValidateOptions options;
+    EXPECT_EQ(testing::FailureOf([&] {
+                StructureValidator(set, options).ValidateMessage(map, m.GetMessage("broken"), parse);
+              }),
+              c.failure);
+    // The mandatory segment before the broken child was judged first.
+    ASSERT_EQ(set.ErrorsCount(), 1);
+    EXPECT_EQ(set.Errors().front().Code, codes::kMandatorySegmentMissing);
+  }
+}
+
 TEST(WalkDepthTest, ALoopListedManyTimesIsWalkedOnce) {
   // Every level lists its inner loop four times: taking the same segments
   // once per listing would make 4^24 frames.
