@@ -26,9 +26,29 @@ void BaseWriter::Start(std::optional<Separators> separators) {
   separators_ = separators ? *separators : ReadSeparators();
   componentSeparator_ = separators_.ComponentDataElement.value_or(0);
   repetitionSeparator_ = separators_.RepetitionDataElement.value_or(0);
+  MakeRunBytes();
   ReadWithBomTest();
   state_ = JsonReaderState{};
   state_.offset = position_;
+}
+
+void BaseWriter::MakeRunBytes() noexcept {
+  // Separators of one byte, which a missing one (0) is not.
+  const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
+  for (const bool element : {false, true}) {
+    for (const bool composite : {false, true}) {
+      const char32_t skip = composite ? componentSeparator_ : separators_.DataElement;
+      const char32_t before = composite ? componentSeparator_ : repetitionSeparator_;
+      // A wide separator before each element, or before each value of
+      // members that are no elements (the first may need none): every member
+      // then goes the token way, which writes the same.
+      const bool wide = element ? !narrow(separators_.DataElement) : !narrow(before);
+      runBytes_[2 * std::size_t{element} + std::size_t{composite}] = {
+          static_cast<char>(skip), static_cast<char>(before),
+          // A few skipped positions are written by one store of eight separators.
+          static_cast<std::uint8_t>(narrow(skip) ? 8 : 0), wide};
+    }
+  }
 }
 
 void BaseWriter::ReadWithBomTest() noexcept {
@@ -51,7 +71,7 @@ void BaseWriter::AppendWideUtf8(char32_t c) { out_->Append(text::EncodeUtf8(c).V
 
 // A segment begins with its tag. One whose tag may begin with white space
 // is written apart when that space is trimmed, and joins the text at its end.
-void BaseWriter::AppendTag() {
+[[gnu::always_inline]] inline void BaseWriter::AppendTag() {
   if (text_ != nullptr) {
     const auto first = pendingTag_.empty() ? 0 : static_cast<unsigned char>(pendingTag_.front());
     if (first <= ' ' || first >= 0x80) {
@@ -172,7 +192,7 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
 
 // The plain members that follow, read a member at a time rather than a
 // token at a time, each written as OnPropertyName and OnString would.
-void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
+[[gnu::always_inline]] inline void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
   const std::int32_t depth = reader.CurrentState().depth;
   if (!InOpenSegment(depth)) return;
   if (out_->GetMode() == ByteBuffer::Mode::Count)
@@ -196,19 +216,11 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   // separators. A member that needs more than this goes the token way.
   const bool element = depth == segmentDepth_ + 1;
   const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
-  const char32_t skip = composite != 0 ? componentSeparator_ : separators_.DataElement;
-  const char32_t before = composite != 0 ? componentSeparator_ : repetitionSeparator_;
-  // Separators of one byte, which a missing one (0) is not.
-  const auto narrow = [](char32_t c) { return c - 1 < 0x7F; };
-  const bool wideBefore = !narrow(before);
-  // A few skipped positions are written by one store of eight separators.
-  const std::size_t skipsAllowed = narrow(skip) ? 8 : 0;
-  // A wide separator before each element, or before each value of members
-  // that are no elements (the first may need none): every member then goes
-  // the token way, which writes the same.
-  const bool wide = element ? !narrow(separators_.DataElement) : wideBefore;
-  const char elementByte = static_cast<char>(separators_.DataElement), skipByte = static_cast<char>(skip),
-             beforeByte = static_cast<char>(before);
+  const RunBytes bytes = runBytes_[2 * std::size_t{element} + std::size_t{composite != 0}];
+  const std::size_t skipsAllowed = bytes.skipsAllowed;
+  const bool wide = bytes.wide;
+  const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
+             beforeByte = bytes.before;
   const char* const end = InputEnd();  // bytes up to here may be read
   std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
 
@@ -310,7 +322,7 @@ bool BaseWriter::Write() {
   return WriteSegment(segment_);
 }
 
-bool BaseWriter::WriteSegment(ByteBuffer& out) {
+bool BaseWriter::WriteSegment(ByteBuffer& out, std::size_t* start) {
   if (!separators_.Segment) throw ArgumentError("Separators.Segment");
   out_ = &out;
   pendingCount_ = 0;  // what a failed Write left uncounted
@@ -322,6 +334,14 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
   }
   readerAtPosition_ = false;
   JsonTokenReader& reader = reader_;
+  // At the end of a segment: true when the call ends with it, false when
+  // the next goes on behind it.
+  const auto last = [&] {
+    if (start == nullptr || out_ != &out) return true;
+    *start = out.Total();
+    readerAtPosition_ = false;
+    return false;
+  };
   for (;;) {
     // The usual segment, or loop, begins with a plain name and '{' or '['
     // and ends with its '}' or ']': read without a token at a time. An
@@ -335,19 +355,19 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
       if (opened == JsonTokenType::StartObject) {
         OnStartObject(depth);
         ReadPlainMembers(reader);
-        if (EndsAfterMembers(reader)) return true;
+        if (EndsAfterMembers(reader) && last()) return true;
       }
       continue;
     }
     if (reader.ReadObjectInArray()) {
       OnStartObject(reader.Depth());
       ReadPlainMembers(reader);
-      if (EndsAfterMembers(reader)) return true;
+      if (EndsAfterMembers(reader) && last()) return true;
       continue;
     }
     const JsonTokenType closed = reader.ReadEndOfContainer();
     if (closed != JsonTokenType::None) {
-      if (closed == JsonTokenType::EndObject && OnEndObject(reader)) return true;
+      if (closed == JsonTokenType::EndObject && OnEndObject(reader) && last()) return true;
       continue;
     }
     if (!reader.Read()) break;
@@ -365,7 +385,7 @@ bool BaseWriter::WriteSegment(ByteBuffer& out) {
         ReadPlainMembers(reader);
         break;
       case JsonTokenType::EndObject:
-        if (OnEndObject(reader)) return true;
+        if (OnEndObject(reader) && last()) return true;
         break;
       default:
         break;  // arrays, numbers, true, false and null write nothing
@@ -397,8 +417,10 @@ std::size_t BaseWriter::WriteToEnd(std::optional<std::string_view> postfix, Byte
     }
   } done{*this};
   for (;;) {
-    const std::size_t start = out.Total();
-    if (!WriteSegment(out)) {
+    std::size_t start = out.Total();
+    // Without a postfix, segments written straight into out follow each
+    // other within one call.
+    if (!WriteSegment(out, withPostfix ? nullptr : &start)) {
       out.DropAfter(start);
       break;
     }

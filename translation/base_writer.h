@@ -60,7 +60,9 @@ class BaseWriter {
 
  private:
   // Write, with the segment appended to out instead of held on its own.
-  bool WriteSegment(ByteBuffer& out);
+  // With start, a segment that ends straight in out is followed by the next
+  // in the same call, start then being where that one begins.
+  bool WriteSegment(ByteBuffer& out, std::size_t* start = nullptr);
   void OnPropertyName(const JsonTokenReader& reader);
   // OnPropertyName for a plain name (no escape, control or non-ASCII byte)
   // whose first "_" is known (null when it has none).
@@ -112,6 +114,17 @@ class BaseWriter {
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
   template <bool Count>
   void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth);
+  // What a run of plain members writes between its values, the same for
+  // every run of its kind: made once from the separators, per whether the
+  // members are elements and whether they lie in a composite.
+  struct RunBytes {
+    char skip;    // written for each skipped position
+    char before;  // written before a value that is no element's
+    std::uint8_t skipsAllowed;  // skipped positions one store writes (0 or 8)
+    bool wide;    // a separator of more than one byte: the token way
+  };
+  std::array<RunBytes, 4> runBytes_{};  // [2 * element + (composite != 0)]
+  void MakeRunBytes() noexcept;
   // A plain member that needs more than one-byte separators, a usual name
   // or room: OnMemberName then OnPlainValue.
   [[gnu::noinline]] void OnIrregularMember(std::string_view name, std::string_view value, std::int32_t depth);
@@ -174,9 +187,10 @@ class BaseWriter {
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 4> positions_{};
   std::int32_t deepestPosition_ = 0;  // positions_ beyond this are 0
   void ClearPositions() noexcept {
-    // Up to the deepest used, four at a time: a fill of them all, or of a
-    // length that varies, costs more than the segment's members.
-    for (std::int32_t k = 0; k <= deepestPosition_; k += 4)
+    // Only the depths below the segment's own hold positions: from there up
+    // to the deepest used, four at a time (a fill of them all, or of a
+    // length that varies, costs more than the segment's members).
+    for (std::int32_t k = segmentDepth_ + 1; k <= deepestPosition_; k += 4)
       std::memset(positions_.data() + k, 0, 4 * sizeof(std::int32_t));
     deepestPosition_ = 0;
   }
