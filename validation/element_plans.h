@@ -71,8 +71,11 @@ class ElementPlans {
   const ChildPlan* ComponentsOf(const ChildPlan& composite) const noexcept {
     return plans_.data() + composite.At;
   }
-  // The slots that the identifiers' tables lie among.
-  const std::uint64_t* Slots() const noexcept { return slots_.data(); }
+  // Whether an identifier's code list holds the code of a key (not
+  // CodeListIndex::kNoKey), from the plans' copy of its table.
+  bool HasCode(const ChildPlan& identifier, std::uint64_t key) const noexcept {
+    return CodeListIndex::Find(slots_.data(), identifier.Codes(), key);
+  }
 
  private:
   using Range = std::pair<std::uint32_t, std::uint32_t>;  // first plan, count

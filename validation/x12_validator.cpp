@@ -223,7 +223,7 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
     // The plans' copy of the list's table; a value without a key is searched.
     const std::uint64_t key = CodeListIndex::Key(value);
     const bool found =
-        key != CodeListIndex::kNoKey ? CodeListIndex::Find(plans_.Slots(), plan.Codes(), key) : facts.Codes->Search(value);
+        key != CodeListIndex::kNoKey ? plans_.HasCode(plan, key) : facts.Codes->Search(value);
     record(found ? codes::kSuccess : codes::kInvalidCode);
   } else {
     record(ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr));
@@ -364,7 +364,7 @@ bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> p
     case ValueCheck::Identifier: {
       const std::uint64_t key = CodeListIndex::Key(value);
       if (key == CodeListIndex::kNoKey) return false;  // searched the general way
-      passes = CodeListIndex::Find(plans_.Slots(), plan.Codes(), key);
+      passes = plans_.HasCode(plan, key);
       break;
     }
     case ValueCheck::Alphanumeric:
