@@ -153,6 +153,48 @@ TEST(X12Validator, TheTermsPlansWalkAsTheModelDoes) {
     }
 }
 
+// Segments that a walk by the plans alone must not pass (or must pass) as
+// the walk that records does: values without a key in a code list, cases
+// and bytes of 0x80 and up, composites cut at every place, dates, numbers
+// and decimals wrong in each way, surplus elements and components, at every
+// level; the twins must agree on each.
+TEST(X12Validator, APlannedWalkPassesOnlyWhatRecordsNothing) {
+  const std::string inputs[] = {
+      Checks("REP*A*B*aa:x~"),
+      Checks("REP*A*B*AAAAAAAAAAAA~"),
+      Checks("REP*A*B*AAAAAAAA~"),
+      Checks("REP*A*B*\xC3\xA9~"),
+      Checks("REP*A*B*A\xC3\xA9:BB~"),
+      Checks("REP*A*B*AA,BB~"),
+      Checks("REP*A*B*AA:~"),
+      Checks("REP*A*B*AA::~"),
+      Checks("REP*A*B*:BB~"),
+      Checks("REP*A*B*BB:AA*12345*1.25~"),
+      Checks("REP*A*B*AA:XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX~"),
+      Checks("REP*A*B*AA:XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX*1~"),
+      Checks("REP*\xC3\xA9\xC3\xA9*B*AA~"),
+      Checks("REP*AAAAAAAAAAA*B*AA~"),
+      Checks("REP*A**AA~"),
+      Checks("REP***AA~"),
+      Checks("REP*A*B*AA*-1*-1.5~"),
+      Checks("REP*A*B*AA*1.2.3*x~"),
+      Checks("REP*A*B*AA*123456*123456789~"),
+      Checks("REP*A*B*AA*1*1*X~"),
+      Checks("REP*A*B*AA*1*1*~"),
+      Checks("DTM*D8*20240101~DTM*RD8*20240101-20240131~"),
+      Checks("DTM*D8*20240230~DTM*RD8*20240101-2024013~DTM*D8*2024-01-01~"),
+      Checks("DTM*d8*20240101~DTM*XX*20240101~DTM*RD8*-20240101~"),
+      Checks("DTM*D8~DTM**20240101~"),
+  };
+  for (const std::int32_t level : {2, 3, 4})
+    for (const std::string& input : inputs) {
+      SCOPED_TRACE(input + " at level " + std::to_string(level));
+      const testing::Validated v = Validate(input, Level(level), true, nullptr, &TwinValidator::Create);
+      ASSERT_EQ(v.failure, "");
+      EXPECT_EQ(v.detailed, TwinValidator::generalRecords);
+    }
+}
+
 TEST(X12Validator, ElementRecordsCarryTheirReferences) {
   const testing::Validated v = Validate(Checks("DTM*D8*2024~REP*A*B^C^D*AA:X:Y~"), Level(2));
   ASSERT_EQ(v.failure, "");
