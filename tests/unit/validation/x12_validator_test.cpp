@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -186,8 +188,28 @@ TEST(X12Validator, APlannedWalkPassesOnlyWhatRecordsNothing) {
       Checks("DTM*d8*20240101~DTM*XX*20240101~DTM*RD8*-20240101~"),
       Checks("DTM*D8~DTM**20240101~"),
   };
+  // The claim fixture's composites: HI's C022 and SV1's C003 have a second
+  // mandatory component, CLM's C023 three.
+  const std::string claim = testing::ReadX12Fixture("claim837_nested_hl.x12");
+  std::vector<std::string> all(std::begin(inputs), std::end(inputs));
+  all.push_back(claim);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"HI*ABK:J0300~", "HI*ABK~"},
+           {"HI*ABK:J0300~", "HI*ABK:~"},
+           {"HI*ABK:J0300~", "HI*ABK:J0300:X:Y:Z~"},
+           {"HI*ABK:J0300~", "HI*:J0300~"},
+           {"HI*ABK:J0300~", "HI*abk:j0300~"},
+           {"SV1*HC:99213*60", "SV1*HC*60"},
+           {"SV1*HC:99213*60", "SV1*HC:99213:25:26:27:28*60"},
+           {"SV1*HC:99213*60", "SV1*XX:99213*60"},
+           {"CLM*A1*100~", "CLM*A1*100*1~"},
+           {"CLM*A1*100~", "CLM*A1*100*1.5.5~"}}) {
+    std::string input = claim;
+    input.replace(input.find(from), from.size(), to);
+    all.push_back(std::move(input));
+  }
   for (const std::int32_t level : {2, 3, 4})
-    for (const std::string& input : inputs) {
+    for (const std::string& input : all) {
       SCOPED_TRACE(input + " at level " + std::to_string(level));
       const testing::Validated v = Validate(input, Level(level), true, nullptr, &TwinValidator::Create);
       ASSERT_EQ(v.failure, "");
