@@ -30,6 +30,8 @@ struct alignas(16) ChildPlan {
   bool Simple : 1 = false;
   // A composite whose term and definition the facts hold, components and all.
   bool Composite : 1 = false;
+  // Of a composite: its definition has syntax rules.
+  bool Rules : 1 = false;
   bool Mandatory : 1 = false;
   bool DatePeriod : 1 = false;
   bool QuietFromHere : 1 = false;
@@ -90,6 +92,7 @@ class ElementPlans {
         composite.Extent = static_cast<std::uint32_t>(elements[k].Components.size());
         composite.Composite = elements[k].Term != nullptr && elements[k].Term->T == TermType::Composite &&
                               elements[k].Composite != nullptr;
+        composite.Rules = elements[k].Composite != nullptr && !elements[k].Composite->Rules.empty();
         Append(elements[k].Components);
       }
     return {first, static_cast<std::uint32_t>(elements.size())};

@@ -54,7 +54,8 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       repetition_(DelimiterOf(separators.RepetitionDataElement)),
       options_(options ? std::move(options) : std::make_shared<ValidateOptions>()),
       cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())),
-      quick_(options_->SnipLevel <= 3 && component_ && component_->Size() == 1),
+      quick_(component_ && component_->Size() == 1),
+      componentRules_(options_->SnipLevel > 3),
       componentByte_(component_ ? component_->View()[0] : '\0'),
       oneValueRepeats_(repetition_ ? 1 : 0) {}
 
@@ -275,9 +276,15 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // this segment alone, which take the general walk.
   const std::span<const ChildPlan> plans = planned ? plans_.Of(model, s, elements) : std::span<const ChildPlan>();
   // A segment that leaves nothing to record, as nearly all do, is judged
-  // by its plans alone, without the facts and the records' bookkeeping.
-  if (!plans.empty() && quick_ && !balancing && !scan_.Repeats() && Passes(segment, plans)) [[likely]]
+  // by its plans alone, without the facts and the records' bookkeeping;
+  // the balancing rules still hear every child, and the segment's syntax
+  // rules are judged, as after the walk.
+  if (!plans.empty() && quick_ && !scan_.Repeats() && Passes(segment, plans)) [[likely]] {
+    if (balancing)
+      for (std::int32_t i = 0; i < children; ++i) hear(i, scan_.Piece(static_cast<std::size_t>(i) + 1));
+    if (rules) rules->Validate(result_, model);
     return;
+  }
   std::string_view previous;
   if (!plans.empty()) [[likely]] {
     // The children the text reaches, their values read in turn from the
@@ -382,7 +389,7 @@ bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> p
 // repetition separator, cut at the one-byte component separator.
 bool X12Validator::PassesComposite(const ChildPlan& plan, std::string_view value, bool ascii) const {
   if (value.empty()) return !plan.Mandatory;
-  if (oneValueRepeats_ > plan.RepeatLimit) return false;
+  if (oneValueRepeats_ > plan.RepeatLimit || (componentRules_ && plan.Rules)) return false;
   const ChildPlan* components = plans_.ComponentsOf(plan);
   bool passes = true;
   bool more = true;  // a piece is left: the text is one piece at least

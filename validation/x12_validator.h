@@ -112,10 +112,12 @@ class X12Validator : public ISegmentValidator {
   // Whether the reader's cut can serve: it tells of the repetition
   // separator only where that is one byte other than the data element's.
   bool cutsServe_;
-  // Whether a segment may be judged by Passes first: below level 4 (no
-  // syntax rules), with a component separator of one byte, that byte, and
-  // the repetitions a value without the repetition separator counts.
+  // Whether a segment may be judged by Passes first: with a component
+  // separator of one byte; that byte; whether composites' syntax rules are
+  // evaluated (level 4); and the repetitions a value without the
+  // repetition separator counts.
   bool quick_;
+  bool componentRules_;
   char componentByte_;
   std::int32_t oneValueRepeats_;
   HlContextList hls_;
