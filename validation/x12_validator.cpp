@@ -53,7 +53,11 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       component_(DelimiterOf(separators.ComponentDataElement)),
       repetition_(DelimiterOf(separators.RepetitionDataElement)),
       options_(options ? std::move(options) : std::make_shared<ValidateOptions>()),
-      cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())) {}
+      cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())),
+      quick_(component_ && component_->Size() == 1),
+      componentRules_(options_->SnipLevel > 3),
+      componentByte_(component_ ? component_->View()[0] : '\0'),
+      oneValueRepeats_(repetition_ ? 1 : 0) {}
 
 std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separators,
                                                         std::shared_ptr<ValidateOptions> options) {
@@ -216,8 +220,15 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
     if (code != codes::kSuccess)
       AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetition, code, value, model);
   };
-  record(ElementValidator::ValidateX12Type(value, plan.Check, *options_,
-                                           plan.Check == ValueCheck::Identifier ? facts.Codes : nullptr));
+  if (plan.Check == ValueCheck::Identifier) {
+    // The plans' copy of the list's table; a value without a key is searched.
+    const std::uint64_t key = CodeListIndex::Key(value);
+    const bool found =
+        key != CodeListIndex::kNoKey ? plans_.HasCode(plan, key) : facts.Codes->Search(value);
+    record(found ? codes::kSuccess : codes::kInvalidCode);
+  } else {
+    record(ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr));
+  }
   record(ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, scan_.Ascii()));
   if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
   const std::int32_t repetitions = repetition_ ? 1 : 0;
@@ -264,6 +275,16 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // The facts of the segment's term, packed; none for facts learnt for
   // this segment alone, which take the general walk.
   const std::span<const ChildPlan> plans = planned ? plans_.Of(model, s, elements) : std::span<const ChildPlan>();
+  // A segment that leaves nothing to record, as nearly all do, is judged
+  // by its plans alone, without the facts and the records' bookkeeping;
+  // the balancing rules still hear every child, and the segment's syntax
+  // rules are judged, as after the walk.
+  if (!plans.empty() && quick_ && !scan_.Repeats() && Passes(segment, plans)) [[likely]] {
+    if (balancing)
+      for (std::int32_t i = 0; i < children; ++i) hear(i, scan_.Piece(static_cast<std::size_t>(i) + 1));
+    if (rules) rules->Validate(result_, model);
+    return;
+  }
   std::string_view previous;
   if (!plans.empty()) [[likely]] {
     // The children the text reaches, their values read in turn from the
@@ -308,6 +329,86 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
     AddElementError({s, position_, children}, nullptr, nullptr, children + 1, 0, 0, codes::kTooManyElements,
                     std::nullopt, model);
   if (rules) rules->Validate(result_, model);
+}
+
+bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> plans) const {
+  const std::size_t values = scan_.Pieces() - 1;
+  if (values > plans.size()) return false;  // surplus elements
+  const std::uint32_t* cuts = scan_.Cuts();
+  const std::size_t separator = scan_.SeparatorSize();
+  const bool ascii = scan_.Ascii();
+  bool passes = true;
+  std::string_view previous;
+  std::size_t begin = cuts[0] + separator;
+  for (std::size_t i = 0; i < values; ++i) {
+    const std::size_t end = cuts[i + 1];
+    const std::string_view value(segment.data() + begin, end - begin);
+    begin = end + separator;
+    const ChildPlan& plan = plans[i];
+    if (plan.Simple) [[likely]]
+      passes &= Passes(plan, value, previous, ascii);
+    else if (plan.Composite)
+      passes &= PassesComposite(plan, value, ascii);
+    else
+      return false;
+    previous = value;
+  }
+  // Past the text only a mandatory child has anything to say.
+  for (std::size_t i = values; i < plans.size() && !plans[i].QuietFromHere; ++i)
+    if (plans[i].Mandatory || !(plans[i].Simple || plans[i].Composite)) return false;
+  return passes;
+}
+
+// As ValidatePlannedElement would record nothing, for a value without the
+// repetition separator.
+[[gnu::always_inline]] inline bool X12Validator::Passes(const ChildPlan& plan, std::string_view value,
+                                                        std::string_view previous, bool ascii) const {
+  if (value.empty()) return !plan.Mandatory;
+  if (oneValueRepeats_ > plan.RepeatLimit) return false;
+  bool passes = true;
+  switch (plan.Check) {
+    case ValueCheck::None: break;
+    case ValueCheck::Identifier: {
+      const std::uint64_t key = CodeListIndex::Key(value);
+      if (key == CodeListIndex::kNoKey) return false;  // searched the general way
+      passes = plans_.HasCode(plan, key);
+      break;
+    }
+    case ValueCheck::Alphanumeric:
+      if (options_->SyntaxSet) return false;  // its match may raise: the general way's order
+      break;
+    default: passes = ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr) == codes::kSuccess;
+  }
+  passes &= ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, ascii) ==
+            codes::kSuccess;
+  if (plan.DatePeriod) passes &= ElementValidator::ValidateDtp(value, previous, *options_) == codes::kSuccess;
+  return passes;
+}
+
+// As ValidateComposite would record nothing, for a value without the
+// repetition separator, cut at the one-byte component separator.
+bool X12Validator::PassesComposite(const ChildPlan& plan, std::string_view value, bool ascii) const {
+  if (value.empty()) return !plan.Mandatory;
+  if (oneValueRepeats_ > plan.RepeatLimit || (componentRules_ && plan.Rules)) return false;
+  const ChildPlan* components = plans_.ComponentsOf(plan);
+  bool passes = true;
+  bool more = true;  // a piece is left: the text is one piece at least
+  std::size_t start = 0;
+  std::string_view previous;
+  for (std::uint32_t j = 0; j < plan.Extent; ++j) {
+    std::string_view piece;
+    if (more) {
+      std::size_t end = start;
+      while (end < value.size() && value[end] != componentByte_) ++end;
+      piece = value.substr(start, end - start);
+      more = end < value.size();
+      start = end + 1;
+    }
+    if (!components[j].Simple) return false;
+    passes &= Passes(components[j], piece, previous, ascii);
+    previous = piece;
+  }
+  return passes && !more;  // a piece left over is a surplus component
 }
 
 void X12Validator::ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts,

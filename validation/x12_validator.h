@@ -71,6 +71,12 @@ class X12Validator : public ISegmentValidator {
   // from the model.
   void ValidateChild(std::string_view value, std::string_view previous, const ElementTermFacts& facts, Place at,
                      const Segment& definition, const FSet& model, const ChildPlan* components = nullptr);
+  // Whether the segment's values, walked by their plans alone, leave
+  // nothing to record (no error, no record for the rules); false when in
+  // doubt, and the walk that records then looks again.
+  bool Passes(std::string_view segment, std::span<const ChildPlan> plans) const;
+  bool Passes(const ChildPlan& plan, std::string_view value, std::string_view previous, bool ascii) const;
+  bool PassesComposite(const ChildPlan& plan, std::string_view value, bool ascii) const;
   void ValidatePlannedElement(std::string_view value, std::string_view previous, const ChildPlan& plan,
                               const ElementTermFacts& facts, Place at, std::int32_t component,
                               std::int32_t repetition, bool mayRepeat, const FSet& model);
@@ -106,6 +112,14 @@ class X12Validator : public ISegmentValidator {
   // Whether the reader's cut can serve: it tells of the repetition
   // separator only where that is one byte other than the data element's.
   bool cutsServe_;
+  // Whether a segment may be judged by Passes first: with a component
+  // separator of one byte; that byte; whether composites' syntax rules are
+  // evaluated (level 4); and the repetitions a value without the
+  // repetition separator counts.
+  bool quick_;
+  bool componentRules_;
+  char componentByte_;
+  std::int32_t oneValueRepeats_;
   HlContextList hls_;
   // Keyed by the trigger ordinal of the loop that bounds each count.
   std::unordered_map<std::int32_t, SeqContext> seqs_;

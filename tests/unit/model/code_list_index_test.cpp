@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <memory>
+
 #include <random>
+#include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -109,6 +115,75 @@ TEST(CodeListIndexTest, AgreesWithTheSearchOnRandomListsAndValues) {
           << "list \"" << list << "\" value \"" << value << "\"";
     }
   }
+}
+
+// Lists of hundreds to thousands of codes of every length from 0 to 10
+// bytes, some with bytes of 0x80 and up, so that keys collide and probe
+// on; each is looked up in place and as a copy among other tables, against
+// the substring search.
+TEST(CodeListIndexTest, LargeListsAgreeWithTheSearchInPlaceAndCopied) {
+  std::mt19937 random(777);
+  const std::string_view bytes[] = {"A", "B", "Z", "a", "z", "0", "9", " ", "-", "\xC3\xA9", "\x80", "\xFF"};
+  const auto code = [&](std::size_t length, bool ascii) {
+    std::string out;
+    while (out.size() < length) out += bytes[random() % (ascii ? 9 : std::size(bytes))];
+    return out;
+  };
+  std::vector<std::uint64_t> arena(24, CodeListIndex::kNoKey);  // other tables before the copy
+  for (const std::size_t codes : {8u, 9u, 31u, 200u, 1000u, 5000u}) {
+    std::vector<std::string> list;
+    std::string text = ",";
+    for (std::size_t k = 0; k < codes; ++k) {
+      list.push_back(code(random() % 11, random() % 8 != 0));
+      text += list.back() + ",";
+    }
+    const CodeListIndex index(text);
+    const CodeListIndex::Table table{static_cast<std::uint32_t>(arena.size()),
+                                     static_cast<std::uint32_t>(index.Slots().size() - 1)};
+    arena.insert(arena.end(), index.Slots().begin(), index.Slots().end());
+    std::set<std::string> probes(list.begin(), list.end());
+    for (int k = 0; k < 2000; ++k) probes.insert(code(random() % 11, random() % 4 != 0));
+    for (const std::string& value : probes) {
+      const bool found = SegmentHelper::ContainsCode(text, value);
+      ASSERT_EQ(index.Contains(value), found) << codes << " codes, value \"" << value << "\"";
+      const std::uint64_t key = CodeListIndex::Key(value);
+      if (key != CodeListIndex::kNoKey) {
+        ASSERT_EQ(CodeListIndex::Find(arena.data(), table, key), found)
+            << codes << " codes, copied, value \"" << value << "\"";
+      }
+    }
+  }
+}
+
+// A key is a text's bytes, upper-cased and padded; none for the empty
+// text, for nine bytes and more, a comma or a byte of 0x80 and up.
+TEST(CodeListIndexTest, KeysOfEveryLength) {
+  const std::string text = "aBcDeFgHi";
+  std::set<std::uint64_t> keys;
+  for (std::size_t n = 1; n <= CodeListIndex::kMaxPacked; ++n) {
+    // In a block of its own size, so that a read past it is caught.
+    const std::unique_ptr<char[]> own(new char[n]);
+    std::memcpy(own.get(), text.data(), n);
+    const std::string_view value(own.get(), n);
+    const std::uint64_t key = CodeListIndex::Key(value);
+    ASSERT_NE(key, CodeListIndex::kNoKey) << n;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const auto byte = static_cast<unsigned char>(key >> (8 * k));
+      EXPECT_EQ(byte, k < n ? static_cast<unsigned char>(std::toupper(text[k])) : 0x80) << n << " " << k;
+    }
+    keys.insert(key);
+    std::string comma(value), high(value);
+    comma[n - 1] = ',';
+    high[n / 2] = '\xC3';
+    EXPECT_EQ(CodeListIndex::Key(comma), CodeListIndex::kNoKey) << n;
+    EXPECT_EQ(CodeListIndex::Key(high), CodeListIndex::kNoKey) << n;
+  }
+  EXPECT_EQ(keys.size(), CodeListIndex::kMaxPacked);
+  EXPECT_EQ(CodeListIndex::Key(""), CodeListIndex::kNoKey);
+  EXPECT_EQ(CodeListIndex::Key(text), CodeListIndex::kNoKey);
+  EXPECT_EQ(CodeListIndex::Key("ab`{@["), CodeListIndex::Key("AB`{@["));
+  EXPECT_NE(CodeListIndex::Key("`"), CodeListIndex::Key("@"));
+  EXPECT_NE(CodeListIndex::Key("{"), CodeListIndex::Key("["));
 }
 
 }  // namespace

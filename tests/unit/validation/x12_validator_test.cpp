@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,74 @@ TEST(X12Validator, TheTermsPlansWalkAsTheModelDoes) {
       ASSERT_EQ(v.failure, "");
       EXPECT_FALSE(v.detailed.empty() && !c.records.empty());
       EXPECT_EQ(unbalanced(v.detailed), unbalanced(TwinValidator::generalRecords));
+    }
+}
+
+// Segments that a walk by the plans alone must not pass (or must pass) as
+// the walk that records does: values without a key in a code list, cases
+// and bytes of 0x80 and up, composites cut at every place, dates, numbers
+// and decimals wrong in each way, surplus elements and components, at every
+// level; the twins must agree on each.
+TEST(X12Validator, APlannedWalkPassesOnlyWhatRecordsNothing) {
+  const std::string inputs[] = {
+      Checks("REP*A*B*aa:x~"),
+      Checks("REP*A*B*AAAAAAAAAAAA~"),
+      Checks("REP*A*B*AAAAAAAA~"),
+      Checks("REP*A*B*\xC3\xA9~"),
+      Checks("REP*A*B*A\xC3\xA9:BB~"),
+      Checks("REP*A*B*AA,BB~"),
+      Checks("REP*A*B*AA:~"),
+      Checks("REP*A*B*AA::~"),
+      Checks("REP*A*B*:BB~"),
+      Checks("REP*A*B*BB:AA*12345*1.25~"),
+      Checks("REP*A*B*AA:XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX~"),
+      Checks("REP*A*B*AA:XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX*1~"),
+      Checks("REP*\xC3\xA9\xC3\xA9*B*AA~"),
+      Checks("REP*AAAAAAAAAAA*B*AA~"),
+      Checks("REP*A**AA~"),
+      Checks("REP***AA~"),
+      Checks("REP*A*B*AA*-1*-1.5~"),
+      Checks("REP*A*B*AA*1.2.3*x~"),
+      Checks("REP*A*B*AA*123456*123456789~"),
+      Checks("REP*A*B*AA*-*-.~"),
+      Checks("REP*A*B*AA*--1*1..5~"),
+      Checks("REP*A*B*AA*12*.5~"),
+      Checks("REP*A*B*AA*1-2*1.-5~"),
+      Checks("REP*A*B*AA*-12345*-1234567.~"),
+      Checks("REP*A*B*AA*\xD9\xA1*\xD9\xA1.5~"),
+      Checks("REP*A*B*AA*1*1*X~"),
+      Checks("REP*A*B*AA*1*1*~"),
+      Checks("DTM*D8*20240101~DTM*RD8*20240101-20240131~"),
+      Checks("DTM*D8*20240230~DTM*RD8*20240101-2024013~DTM*D8*2024-01-01~"),
+      Checks("DTM*d8*20240101~DTM*XX*20240101~DTM*RD8*-20240101~"),
+      Checks("DTM*D8~DTM**20240101~"),
+  };
+  // The claim fixture's composites: HI's C022 and SV1's C003 have a second
+  // mandatory component, CLM's C023 three.
+  const std::string claim = testing::ReadX12Fixture("claim837_nested_hl.x12");
+  std::vector<std::string> all(std::begin(inputs), std::end(inputs));
+  all.push_back(claim);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"HI*ABK:J0300~", "HI*ABK~"},
+           {"HI*ABK:J0300~", "HI*ABK:~"},
+           {"HI*ABK:J0300~", "HI*ABK:J0300:X:Y:Z~"},
+           {"HI*ABK:J0300~", "HI*:J0300~"},
+           {"HI*ABK:J0300~", "HI*abk:j0300~"},
+           {"SV1*HC:99213*60", "SV1*HC*60"},
+           {"SV1*HC:99213*60", "SV1*HC:99213:25:26:27:28*60"},
+           {"SV1*HC:99213*60", "SV1*XX:99213*60"},
+           {"CLM*A1*100~", "CLM*A1*100*1~"},
+           {"CLM*A1*100~", "CLM*A1*100*1.5.5~"}}) {
+    std::string input = claim;
+    input.replace(input.find(from), from.size(), to);
+    all.push_back(std::move(input));
+  }
+  for (const std::int32_t level : {2, 3, 4})
+    for (const std::string& input : all) {
+      SCOPED_TRACE(input + " at level " + std::to_string(level));
+      const testing::Validated v = Validate(input, Level(level), true, nullptr, &TwinValidator::Create);
+      ASSERT_EQ(v.failure, "");
+      EXPECT_EQ(v.detailed, TwinValidator::generalRecords);
     }
 }
 
