@@ -73,6 +73,8 @@ bool X12Reader::Read() {
   bool counted = false;
   try {
     bool cutMade = false;
+    // Two calls with constant arguments, so that each inlines its own read
+    // and a read without validation runs only the plain one's instructions.
     const std::optional<std::string_view> segment =
         checksSegments_ ? NextSegment(true, cutMade) : NextSegment(false, cutMade);
     if (!segment) {

@@ -222,8 +222,9 @@ void StructureValidator::ExamineEach(Frame& frame) {
 }
 
 // Inline, as SegmentStep: they run for nearly every segment.
-[[gnu::always_inline]] inline void StructureValidator::Dispatch(Frame& frame, std::size_t child, std::int32_t ordinal, const Term& term,
-                                  bool& handedWhole, Step* step) {
+[[gnu::always_inline]] inline void StructureValidator::Dispatch(Frame& frame, std::size_t child,
+                                                                std::int32_t ordinal, const Term& term,
+                                                                bool& handedWhole, Step* step) {
   const std::int32_t missingAt = frame.Begin < frame.End ? IndexAt(frame.Begin) : Next(last_);
   switch (term.T) {
     case TermType::Segment:
@@ -240,8 +241,9 @@ void StructureValidator::ExamineEach(Frame& frame) {
   }
 }
 
-[[gnu::always_inline]] inline void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal, const Term& term, std::int32_t missingAt,
-                                     const Step* step) {
+[[gnu::always_inline]] inline void StructureValidator::SegmentStep(Frame& frame, std::int32_t ordinal,
+                                                                   const Term& term, std::int32_t missingAt,
+                                                                   const Step* step) {
   if (frame.Begin < frame.End && ordinals_[frame.Begin] == ordinal) {
     std::size_t end = frame.Begin + 1;
     while (end < frame.End && ordinals_[end] == ordinal) ++end;

@@ -231,10 +231,9 @@ void X12Validator::ValidateSetEnd(const FSet& model) {
   }
   record(ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, scan_.Ascii()));
   if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, *options_));
-  const std::int32_t repetitions = repetition_ ? 1 : 0;
-  if (repetitions > plan.RepeatLimit)
-    AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, repetitions, codes::kTooManyRepetitions,
-                    value, model);
+  if (oneValueRepeats_ > plan.RepeatLimit)
+    AddElementError(at, &facts, facts.Term, at.element + 1, component + 1, oneValueRepeats_,
+                    codes::kTooManyRepetitions, value, model);
 }
 
 void X12Validator::ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
