@@ -574,6 +574,7 @@ struct PlainMember {
 struct PlainRun {
   std::vector<PlainMember> members;
   std::size_t consumed = 0;  // after the last value's quote; 0 when none
+  bool operator==(const PlainRun&) const = default;
 };
 
 PlainRun ReadPlainRunByteAtATime(std::string_view doc, std::size_t at) {
@@ -679,6 +680,85 @@ TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
     }
   }
   EXPECT_GT(checked, 100000);
+}
+
+// Where each object's run of plain members begins, and what it reads.
+struct ObjectRuns {
+  std::vector<std::size_t> starts;  // just after each '{'
+  std::vector<PlainRun> runs;
+  bool accepted = true;
+  bool operator==(const ObjectRuns&) const = default;
+};
+
+// One reader over the whole document, as "build" reads its segments: each
+// object's plain members through ReadPlainMembers, everything else a token
+// at a time; or, as the oracle, each run read a byte at a time from the
+// object's '{' while the reader goes on token by token.
+ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut) {
+  ObjectRuns out;
+  try {
+    JsonTokenReader reader(doc, /*finalBlock=*/true);
+    while (reader.Read()) {
+      if (reader.TokenType() != T::StartObject) continue;
+      const std::size_t start = reader.BytesConsumed();
+      out.starts.push_back(start);
+      if (!shortcut) {
+        out.runs.push_back(ReadPlainRunByteAtATime(doc, start));
+        continue;
+      }
+      PlainRun run;
+      reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
+        run.members.push_back({std::string(n),
+                               underscore == nullptr ? std::string::npos
+                                                     : static_cast<std::size_t>(underscore - n.data()),
+                               std::string(v)});
+      });
+      if (!run.members.empty()) run.consumed = reader.BytesConsumed();
+      out.runs.push_back(run);
+    }
+  } catch (const JsonError&) {
+    out.accepted = false;
+  }
+  return out;
+}
+
+// Objects one after another in one reader: every member crosses each
+// 64-byte boundary of the data, and of the run, at every offset (a pad
+// before them moves them on a byte at a time); stops, escapes and
+// underscores lie next to those boundaries; runs end and begin again a
+// few bytes apart; and the data ends at every byte of its last 70, held
+// in memory of exactly its length. A stop or escape inserted in one
+// member is in each repeat of it.
+TEST(JsonTokenReader, PlainRunsOfOneReaderAgreeAtEveryOffset) {
+  const char* const inserts[] = {"", "\t", "\\n", "_", "\xC3\xA9", "\""};
+  for (std::size_t pad = 0; pad <= 130; ++pad) {
+    for (const char* insert : inserts) {
+      for (const std::size_t place : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{20}}) {
+        std::string name = "LongerElementName_2", value = "ABCDEFGHIJKLMNOPQRSTU";
+        std::string& in = place % 2 == 0 ? value : name;
+        in.insert(std::min(place, in.size()), insert);
+        // Segments of some 2 KB in all, each repeat a few bytes longer,
+        // so that an index kept from one run to the next must be made
+        // again and carried over more than once.
+        std::string doc = "[{\"P_1\":\"" + std::string(pad, 'x') + "\"}";
+        for (std::size_t k = 0; k < 12; ++k) {
+          doc += ",{\"A_1\":\"" + std::string((pad + k) % 7, 'y') + "\",\"" + name + "\":\"" + value +
+                 "\",\"Another_Name_13\":\"" + std::string(40 + k, '0') +
+                 "\"},{\"NM1_Name\":{\"C_1\":\"v\",\"D_3\":\"\"}},{\"E_2\":\"w\"}";
+        }
+        doc += "]";
+        // The whole document, then cut near its end (once per pad).
+        const std::size_t from = *insert == 0 && place == 0 ? doc.size() - 70 : doc.size();
+        for (std::size_t cut = from; cut <= doc.size(); ++cut) {
+          const std::unique_ptr<char[]> bytes(new char[cut]);
+          std::memcpy(bytes.get(), doc.data(), cut);
+          const std::string_view view(bytes.get(), cut);
+          SCOPED_TRACE(std::string(view));
+          ASSERT_EQ(ReadObjectRuns(view, true), ReadObjectRuns(view, false));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
