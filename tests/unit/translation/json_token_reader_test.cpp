@@ -530,15 +530,21 @@ TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
         ASSERT_TRUE(reader.Read());
         EXPECT_EQ(reader.TokenType(), T::EndObject);
 
-        const std::string container = "{\"" + key + "\":[]}";
-        JsonTokenReader opener(container, /*finalBlock=*/true);
-        ASSERT_TRUE(opener.Read());
-        std::string_view got;
-        const char* underscore = nullptr;
-        ASSERT_EQ(opener.ReadPlainNameOfContainer(got, underscore), T::StartArray);
-        EXPECT_EQ(got, key);
-        EXPECT_EQ(underscore == nullptr ? std::string::npos : static_cast<std::size_t>(underscore - got.data()),
-                  key.find('_'));
+        // The tag is cut where GetSegmentTag cuts it.
+        const std::size_t tag = key.find('_') == std::string::npos || key.find('_') == 0 ? key.size() : key.find('_');
+        for (const std::string open : {"[]", "[{}]", "{}"}) {
+          const std::string container = "{\"" + key + "\":" + open + "}";
+          JsonTokenReader opener(container, /*finalBlock=*/true);
+          ASSERT_TRUE(opener.Read());
+          JsonTokenReader::OpenedName got{};
+          ASSERT_EQ(opener.ReadOpening(0, got), JsonTokenReader::Opening::Named);
+          EXPECT_EQ(got.name, key);
+          EXPECT_EQ(got.tagLength, tag);
+          EXPECT_EQ(got.depth, 1);
+          EXPECT_EQ(got.object, open != "[]");
+          EXPECT_EQ(opener.TokenType(), open == "[]" ? T::StartArray : T::StartObject);
+          EXPECT_EQ(opener.BytesConsumed(), key.size() + 5 + (open == "[{}]"));
+        }
       }
     }
   }
