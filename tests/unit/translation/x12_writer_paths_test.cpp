@@ -1,8 +1,9 @@
-// The X12 writer reads the usual shapes of a translation document (a plain
-// name and '{', an array's '{', an object's '}', plain members) without a
-// token at a time. White space between the tokens turns those shortcuts off,
-// so the same document with and without it must give the same text, or fail
-// alike; and the shortcuts keep the nesting limit.
+// The X12 writer reads the usual shapes of a translation document (runs of
+// closing brackets, a plain name and '{', '[' or "[{", an array's '{', an
+// object's '}', plain members) without a token at a time. White space
+// between the tokens turns those shortcuts off, so the same document with
+// and without it must give the same text, or fail alike; and the shortcuts
+// keep the nesting limit.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,8 +21,9 @@ namespace {
 
 using testing::WriterDoc;
 
-// A space and a line break after every ',', ':', '{' and '[' outside strings.
-std::string Spaced(std::string_view json) {
+// A space and a line break after every ',', ':', '{' and '[' outside strings,
+// and with closers also before every '}' and ']'.
+std::string Spaced(std::string_view json, bool closers = false) {
   std::string out;
   bool inString = false;
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -36,6 +38,7 @@ std::string Spaced(std::string_view json) {
       continue;
     }
     if (c == '"') inString = true;
+    if (closers && (c == '}' || c == ']')) out.insert(out.size() - 1, "\n ");
     if (c == ',' || c == ':' || c == '{' || c == '[') out += " \n";
   }
   return out;
@@ -71,12 +74,18 @@ Outcome Write(const std::string& doc) {
   return outcome;
 }
 
+// White space before the closing brackets too turns off the reading of a
+// run of them at once.
 void ExpectSameOutcome(const std::string& doc) {
-  const Outcome compact = Write(doc), spaced = Write(Spaced(doc));
-  EXPECT_EQ(compact.failure, spaced.failure);
-  EXPECT_EQ(compact.text, spaced.text);
-  EXPECT_EQ(compact.counted, spaced.counted);
-  EXPECT_EQ(compact.joined, spaced.joined);
+  const Outcome compact = Write(doc);
+  for (const bool closers : {false, true}) {
+    SCOPED_TRACE(closers ? "spaced, also before closing brackets" : "spaced");
+    const Outcome spaced = Write(Spaced(doc, closers));
+    EXPECT_EQ(compact.failure, spaced.failure);
+    EXPECT_EQ(compact.text, spaced.text);
+    EXPECT_EQ(compact.counted, spaced.counted);
+    EXPECT_EQ(compact.joined, spaced.joined);
+  }
   if (compact.failure.empty()) {
     EXPECT_EQ(compact.counted, compact.text.size());
   }
