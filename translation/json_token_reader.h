@@ -111,8 +111,9 @@ class JsonTokenReader {
   // says how far it got. Most segments and loops of a translation document
   // begin so.
   Opening ReadOpening(std::uint64_t watched, OpenedName& got) noexcept;
-  // The same for the '}' or ']' that ends the open object or array just
-  // after its opening or a value: gives EndObject or EndArray, or None.
+  // Reads the '}' or ']' that ends the open object or array just after its
+  // opening or a value, as Read would: gives EndObject or EndArray, or None,
+  // reading nothing.
   JsonTokenType ReadEndOfContainer() noexcept;
 
   // Bytes of the block consumed up to the end of the last token.
