@@ -138,17 +138,13 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
   OnMemberName(name, depth, name.data() == nameBuffer_.data() ? name.data() + name.size() : InputEnd());
 }
 
-[[gnu::always_inline]] inline void BaseWriter::OnPlainName(std::string_view name, const char* underscore,
+[[gnu::always_inline]] inline void BaseWriter::OnPlainName(std::string_view name, std::size_t tagLength,
                                                           std::int32_t depth) {
   lastName_ = name;
   if (!InOpenSegment(depth)) {
-    // The tag as GetSegmentTag cuts it; all ASCII, so its length is its
-    // UTF-16 length.
-    const std::string_view tag = underscore == nullptr || underscore == name.data()
-                                     ? name
-                                     : name.substr(0, static_cast<std::size_t>(underscore - name.data()));
-    hasPendingTag_ = tag.size() <= 3;
-    pendingTag_ = tag;  // read only when it is one
+    // All ASCII, so the tag's length is its UTF-16 length.
+    hasPendingTag_ = tagLength <= 3;
+    pendingTag_ = name.substr(0, tagLength);  // read only when it is one
     segmentDepth_ = 0;
     compositeDepth_ = 0;
     return;
@@ -173,6 +169,17 @@ void BaseWriter::OnPropertyName(const JsonTokenReader& reader) {
     }
     compositeDepth_ = depth;
   }
+}
+
+[[gnu::always_inline]] inline bool BaseWriter::OnOpening(JsonTokenReader::Opening read,
+                                                        const JsonTokenReader::OpenedName& got, std::int32_t depth) {
+  // The closing brackets it read are at no depth that OnEndObject acts on.
+  if (read == JsonTokenReader::Opening::Named) {
+    OnPlainName(got.name, got.tagLength, got.depth);
+    if (!got.object) return false;
+  }
+  OnStartObject(depth);
+  return InOpenSegment(depth + 1);
 }
 
 void BaseWriter::OnString(const JsonTokenReader& reader) {
@@ -311,12 +318,6 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   return false;
 }
 
-// After an object's members its '}' mostly follows: read before the
-// other shapes are tried, which would each leave the reader as it stands.
-[[gnu::always_inline]] inline bool BaseWriter::EndsAfterMembers(JsonTokenReader& reader) {
-  return reader.ReadEndOfContainer() == JsonTokenType::EndObject && OnEndObject(reader);
-}
-
 bool BaseWriter::Write() {
   segment_.Clear();
   return WriteSegment(segment_);
@@ -343,26 +344,26 @@ bool BaseWriter::WriteSegment(ByteBuffer& out, std::size_t* start) {
     return false;
   };
   for (;;) {
-    // The usual segment, or loop, begins with a plain name and '{' or '['
-    // and ends with its '}' or ']': read without a token at a time. An
-    // array's start and end write nothing.
-    std::string_view name;
-    const char* underscore;
-    const JsonTokenType opened = reader.ReadPlainNameOfContainer(name, underscore);
-    if (opened != JsonTokenType::None) {
-      const std::int32_t depth = reader.Depth();
-      OnPlainName(name, underscore, depth);
-      if (opened == JsonTokenType::StartObject) {
-        OnStartObject(depth);
-        ReadPlainMembers(reader);
-        if (EndsAfterMembers(reader) && last()) return true;
+    // The usual segment, or loop, begins after the brackets that close the
+    // one before, with a plain name and '{' or '[', or an array's '{', and
+    // ends with its '}': read without a token at a time. An array's start
+    // and end write nothing. The depths whose '}' OnEndObject acts on stop
+    // a run of closing brackets.
+    JsonTokenReader::OpenedName got;
+    const JsonTokenReader::Opening read = reader.ReadOpening(
+        std::uint64_t{1} << segmentDepth_ | std::uint64_t{1} << compositeDepth_, got);
+    if (read != JsonTokenReader::Opening::None) {
+      if (read != JsonTokenReader::Opening::Closed && OnOpening(read, got, reader.Depth())) {
+        // The members, and after a composite's '}' those that follow it.
+        for (;;) {
+          ReadPlainMembers(reader);
+          if (reader.ReadEndOfContainer() != JsonTokenType::EndObject) break;
+          if (OnEndObject(reader)) {
+            if (last()) return true;
+            break;
+          }
+        }
       }
-      continue;
-    }
-    if (reader.ReadObjectInArray()) {
-      OnStartObject(reader.Depth());
-      ReadPlainMembers(reader);
-      if (EndsAfterMembers(reader) && last()) return true;
       continue;
     }
     const JsonTokenType closed = reader.ReadEndOfContainer();

@@ -65,14 +65,14 @@ class BaseWriter {
   bool WriteSegment(ByteBuffer& out, std::size_t* start = nullptr);
   void OnPropertyName(const JsonTokenReader& reader);
   // OnPropertyName for a plain name (no escape, control or non-ASCII byte)
-  // whose first "_" is known (null when it has none).
-  void OnPlainName(std::string_view name, const char* underscore, std::int32_t depth);
+  // whose tag (as GetSegmentTag cuts it) is its first tagLength bytes.
+  void OnPlainName(std::string_view name, std::size_t tagLength, std::int32_t depth);
   void OnStartObject(std::int32_t depth);
+  // What ReadOpening read, handed on as the tokens one at a time would be:
+  // true when members of an open segment follow.
+  bool OnOpening(JsonTokenReader::Opening read, const JsonTokenReader::OpenedName& got, std::int32_t depth);
   // True at the end of the segment, which it then closes.
   bool OnEndObject(const JsonTokenReader& reader);
-  // Reads the '}' that follows an object's members at once, if it does:
-  // true when it ends the segment (as OnEndObject).
-  bool EndsAfterMembers(JsonTokenReader& reader);
   void OnString(const JsonTokenReader& reader);
   void ReadPlainMembers(JsonTokenReader& reader);
   // A member of an open segment: the separators before its value.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,18 +92,28 @@ class JsonTokenReader {
   template <class OnMember>
   void ReadPlainMembers(OnMember&& onMember);
 
-  // When the next tokens are a plain property name, its colon and the '{'
-  // or '[' of its value, with no white space before or between them: reads
-  // both as two Reads would, leaving the reader at the StartObject or
-  // StartArray, which it gives, with the name and its first "_" (null when
-  // it has none). None, reading nothing, otherwise. Most segments and loops
-  // of a translation document begin so.
-  JsonTokenType ReadPlainNameOfContainer(std::string_view& name, const char*& underscore) noexcept;
-  // The same for a '{' that begins an element of an array, just after its
-  // '[' or its ','; a repeated segment or loop is one.
-  bool ReadObjectInArray() noexcept;
-  // The same for the '}' or ']' that ends the open object or array just
-  // after its opening or a value: gives EndObject or EndArray, or None.
+  // What ReadOpening read: nothing; only closing brackets; after them (if
+  // any) a plain name with the '{' or '[' of its value, and the '{' of the
+  // array's first element when it follows; or an array element's '{'.
+  enum class Opening : std::uint8_t { None, Closed, Named, Element };
+  struct OpenedName {
+    std::string_view name;
+    std::size_t tagLength;  // bytes before the first "_", all when none or at 0
+    std::int32_t depth;     // the name's
+    bool object;            // the last token read is a '{' (at Depth())
+  };
+  // The usual stretch between two runs of members, with no white space in
+  // it: the '}' and ']' that close (none at a depth whose bit is set in
+  // watched), then a ',' or nothing, then a plain name, its colon and '{',
+  // '[' or "[{", or an array element's '{'. Reads it as Reads would,
+  // leaving the reader at the last token read (the nesting limit kept: a
+  // bracket it would break is left unread); reads what it can of it and
+  // says how far it got. Most segments and loops of a translation document
+  // begin so.
+  Opening ReadOpening(std::uint64_t watched, OpenedName& got) noexcept;
+  // Reads the '}' or ']' that ends the open object or array just after its
+  // opening or a value, as Read would: gives EndObject or EndArray, or None,
+  // reading nothing.
   JsonTokenType ReadEndOfContainer() noexcept;
 
   // Bytes of the block consumed up to the end of the last token.
@@ -295,67 +306,86 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   return p;
 }
 
-[[gnu::always_inline]] inline JsonTokenType JsonTokenReader::ReadPlainNameOfContainer(
-    std::string_view& name, const char*& underscore) noexcept {
-  const JsonExpect expect = state_.expect;
-  if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return JsonTokenType::None;
-  // In an object, with room for one more level (Read refuses the 65th).
-  if (state_.depth == 0 || state_.depth >= kMaxDepth || ((state_.objects >> (state_.depth - 1)) & 1) == 0)
-    return JsonTokenType::None;
+[[gnu::always_inline]] inline JsonTokenReader::Opening JsonTokenReader::ReadOpening(std::uint64_t watched,
+                                                                                  OpenedName& got) noexcept {
   const char* const s = data_.data();
   const char* const e = s + data_.size();
   const char* p = s + consumed_;
+  std::int32_t depth = state_.depth;
+  const JsonExpect expect = state_.expect;
+  Opening read = Opening::None;
+  // The run of closing brackets: each closes what the nesting says (an
+  // object's '}', an array's ']'), the container around them stays open and
+  // none of them is watched.
   if (expect == JsonExpect::CommaOrEnd) {
-    if (e - p < 2 || p[0] != ',' || p[1] != '"') return JsonTokenType::None;
-    ++p;
-  } else if (p == e || *p != '"') {
-    return JsonTokenType::None;
+    const char* c = p;
+    while (c != e && depth > 1) {
+      const bool object = ((state_.objects >> (depth - 1)) & 1) != 0;
+      if (*c != (object ? '}' : ']') || ((watched >> (depth - 1)) & 1) != 0) break;
+      --depth;
+      ++c;
+    }
+    if (c != p) {
+      p = c;
+      // As Read leaves it after the last of them.
+      state_.depth = depth;
+      tokenDepth_ = depth;
+      type_ = p[-1] == '}' ? JsonTokenType::EndObject : JsonTokenType::EndArray;
+      raw_ = std::string_view(p - 1, 1);
+      escaped_ = false;
+      consumed_ = static_cast<std::size_t>(p - s);
+      read = Opening::Closed;
+    }
   }
-  const char* const nameEnd = SkipPlainName(p + 1, e, underscore);
-  if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return JsonTokenType::None;
-  // '{' and '[' differ in bit 5 alone: one compare for both, and no branch
-  // on which it is.
-  if ((nameEnd[2] | 0x20) != '{') return JsonTokenType::None;
-  const bool object = nameEnd[2] == '{';
-  name = std::string_view(p + 1, static_cast<std::size_t>(nameEnd - p - 1));
-  // As Read leaves it after the '{' or '['.
-  tokenDepth_ = state_.depth;
-  const std::uint64_t bit = std::uint64_t{1} << state_.depth;
-  state_.objects = object ? (state_.objects | bit) : (state_.objects & ~bit);
-  ++state_.depth;
+  if (depth == 0 || depth >= kMaxDepth) return read;
+  // What opens next: a name in an object, an element's '{' in an array,
+  // after a ',' unless the container has just opened.
+  const bool inObject = ((state_.objects >> (depth - 1)) & 1) != 0;
+  const char want = inObject ? '"' : '{';
+  if (expect == JsonExpect::CommaOrEnd) {
+    if (e - p < 2 || p[0] != ',' || p[1] != want) return read;
+    ++p;
+  } else if (expect != (inObject ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd) || p == e || *p != want) {
+    return read;
+  }
+  if (!inObject) {
+    // As Read leaves it after the '{'.
+    tokenDepth_ = depth;
+    state_.objects |= std::uint64_t{1} << depth;
+    state_.depth = depth + 1;
+    type_ = JsonTokenType::StartObject;
+    raw_ = std::string_view(p, 1);
+    escaped_ = false;
+    consumed_ = static_cast<std::size_t>(p + 1 - s);
+    state_.expect = JsonExpect::NameOrEnd;
+    return Opening::Element;
+  }
+  const char* const q = p + 1;  // the name's first byte
+  const char* underscore;
+  const char* const nameEnd = SkipPlainName(q, e, underscore);
+  // GetSegmentTag's cut: the whole name when it has no "_" or begins with one.
+  const std::size_t tag = underscore == nullptr || underscore == q ? static_cast<std::size_t>(nameEnd - q)
+                                                                   : static_cast<std::size_t>(underscore - q);
+  if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return read;
+  // '{' and '[' differ in bit 5 alone: one compare for both.
+  if ((nameEnd[2] | 0x20) != '{') return read;
+  // A '[' and the '{' of its first element are read as one step when the
+  // nesting has room for both.
+  const bool array = nameEnd[2] == '[';
+  const bool element = array && e - nameEnd >= 4 && nameEnd[3] == '{' && depth + 1 < kMaxDepth;
+  const bool object = !array || element;
+  const std::uint64_t bit = std::uint64_t{1} << depth;
+  state_.objects = (array ? state_.objects & ~bit : state_.objects | bit) | (std::uint64_t{element} << depth << 1);
+  const std::int32_t opened = depth + std::int32_t{element};  // the last bracket's token depth
+  tokenDepth_ = opened;
+  state_.depth = opened + 1;
   type_ = object ? JsonTokenType::StartObject : JsonTokenType::StartArray;
-  raw_ = std::string_view(nameEnd + 2, 1);
+  raw_ = std::string_view(nameEnd + 2 + element, 1);
   escaped_ = false;
-  consumed_ = static_cast<std::size_t>(nameEnd + 3 - s);
+  consumed_ = static_cast<std::size_t>(nameEnd + 3 + element - s);
   state_.expect = object ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd;
-  return type_;
-}
-
-[[gnu::always_inline]] inline bool JsonTokenReader::ReadObjectInArray() noexcept {
-  const JsonExpect expect = state_.expect;
-  if (expect != JsonExpect::ValueOrEnd && expect != JsonExpect::CommaOrEnd) return false;
-  // In an array, with room for one more level.
-  if (state_.depth == 0 || state_.depth >= kMaxDepth || ((state_.objects >> (state_.depth - 1)) & 1) != 0)
-    return false;
-  const char* const s = data_.data();
-  const char* const e = s + data_.size();
-  const char* p = s + consumed_;
-  if (expect == JsonExpect::CommaOrEnd) {
-    if (e - p < 2 || p[0] != ',' || p[1] != '{') return false;
-    ++p;
-  } else if (p == e || *p != '{') {
-    return false;
-  }
-  // As Read leaves it after the '{'.
-  tokenDepth_ = state_.depth;
-  state_.objects |= std::uint64_t{1} << state_.depth;
-  ++state_.depth;
-  type_ = JsonTokenType::StartObject;
-  raw_ = std::string_view(p, 1);
-  escaped_ = false;
-  consumed_ = static_cast<std::size_t>(p + 1 - s);
-  state_.expect = JsonExpect::NameOrEnd;
-  return true;
+  got = {std::string_view(q, static_cast<std::size_t>(nameEnd - q)), tag, depth, object};
+  return Opening::Named;
 }
 
 inline void JsonTokenReader::Pop() noexcept { --state_.depth; }

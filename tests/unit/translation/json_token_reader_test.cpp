@@ -530,15 +530,21 @@ TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
         ASSERT_TRUE(reader.Read());
         EXPECT_EQ(reader.TokenType(), T::EndObject);
 
-        const std::string container = "{\"" + key + "\":[]}";
-        JsonTokenReader opener(container, /*finalBlock=*/true);
-        ASSERT_TRUE(opener.Read());
-        std::string_view got;
-        const char* underscore = nullptr;
-        ASSERT_EQ(opener.ReadPlainNameOfContainer(got, underscore), T::StartArray);
-        EXPECT_EQ(got, key);
-        EXPECT_EQ(underscore == nullptr ? std::string::npos : static_cast<std::size_t>(underscore - got.data()),
-                  key.find('_'));
+        // The tag is cut where GetSegmentTag cuts it.
+        const std::size_t tag = key.find('_') == std::string::npos || key.find('_') == 0 ? key.size() : key.find('_');
+        for (const std::string open : {"[]", "[{}]", "{}"}) {
+          const std::string container = "{\"" + key + "\":" + open + "}";
+          JsonTokenReader opener(container, /*finalBlock=*/true);
+          ASSERT_TRUE(opener.Read());
+          JsonTokenReader::OpenedName got{};
+          ASSERT_EQ(opener.ReadOpening(0, got), JsonTokenReader::Opening::Named);
+          EXPECT_EQ(got.name, key);
+          EXPECT_EQ(got.tagLength, tag);
+          EXPECT_EQ(got.depth, 1);
+          EXPECT_EQ(got.object, open != "[]");
+          EXPECT_EQ(opener.TokenType(), open == "[]" ? T::StartArray : T::StartObject);
+          EXPECT_EQ(opener.BytesConsumed(), key.size() + 5 + (open == "[{}]"));
+        }
       }
     }
   }
@@ -556,6 +562,111 @@ TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
         ++members;
       });
       EXPECT_EQ(members, 1) << length << " " << stop;
+    }
+  }
+}
+
+// A token and the state a reader is left in after it.
+struct Step {
+  Token token;
+  std::size_t consumed;
+  JsonReaderState state;
+};
+
+bool SameState(const JsonReaderState& a, const JsonReaderState& b) {
+  return a.objects == b.objects && a.depth == b.depth && a.expect == b.expect && a.offset == b.offset;
+}
+
+Step StepOf(const JsonTokenReader& reader) {
+  const bool textual = reader.TokenType() == T::String || reader.TokenType() == T::PropertyName;
+  return {{reader.TokenType(), reader.Depth(), textual ? reader.GetString() : std::string(reader.RawValue())},
+          reader.BytesConsumed(),
+          reader.CurrentState()};
+}
+
+// ReadOpening wherever it reads something, Read elsewhere: each stretch it
+// reads must be closing brackets, then at most a name and its brackets or an
+// element's '{', and leave the reader as the Reads of those tokens do; the
+// document then reads on, or fails, exactly as a token at a time.
+TEST(JsonTokenReader, OpeningsLeaveTheReaderAsReadDoes) {
+  const std::string bodies[] = {
+      R"("N1":{"A_1":"x"},"REF":[{"A_1":"y"},{"A_2":"z"}],"Loop_2000":[{"HL_Level":{"A_1":"1"},)"
+      R"("C1":{"C_2":{"E_1":"1"},"B_3":"b"},"Loop_2100":[{"N9":{"A_1":"q"}}]}],"N2":[],"N3":{},"N4":[[{}],{}])",
+      R"("L1":{"L2":{"L3":[{"L4":[{"N1":{"A_1":"x"}}]}]}},"_x":{"A_1":"y"},"":[{}],"NoUnderscoreAtAllInIt":{})",
+      R"("N1":[{"A_1":"x"}},"N2":{})",
+      R"("N1":{"A_1":"x"}],"N2":{})",
+      R"("N1":[{"A_1":"x"},"N2":{}])",
+      R"("N\u0031":{"A_1":"x"},"N2" :{"A_1":"y"},"N3": [{}],"N4":[ {}],"N5":["s",{}])",
+  };
+  std::vector<std::string> docs;
+  for (const std::string& body : bodies) {
+    const std::string doc = R"([{"H":{"A_1":"a"},)" + body + "}]";
+    for (std::size_t length = 0; length <= doc.size(); ++length) docs.push_back(doc.substr(0, length));
+  }
+  // The nesting limit at a name's "[{" (either bracket the 65th) and at an element's '{'.
+  std::string pairs;
+  for (int k = 0; k < 40; ++k) pairs += R"([{"L_2":)";
+  docs.push_back("{\"A\":" + pairs);
+  docs.push_back("[{\"A\":" + pairs);
+  docs.push_back(std::string(63, '[') + "{}" + std::string(63, ']'));
+  docs.push_back(std::string(64, '[') + "{}" + std::string(64, ']'));
+  const std::uint64_t watches[] = {0, ~std::uint64_t{0}, 0x5555555555555555, std::uint64_t{1} << 3};
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    std::vector<Step> steps;
+    std::string error;
+    try {
+      JsonTokenReader reader(doc, /*finalBlock=*/true);
+      while (reader.Read()) steps.push_back(StepOf(reader));
+    } catch (const JsonError& e) {
+      error = e.what();
+    }
+    for (const std::uint64_t watched : watches) {
+      std::size_t next = 0;  // the steps taken so far
+      std::string failure;
+      try {
+        JsonTokenReader reader(doc, /*finalBlock=*/true);
+        for (;;) {
+          JsonTokenReader::OpenedName got{};
+          const JsonTokenReader::Opening read = reader.ReadOpening(watched, got);
+          if (read == JsonTokenReader::Opening::None) {
+            if (!reader.Read()) break;
+            ASSERT_LT(next, steps.size());
+            EXPECT_EQ(StepOf(reader).token, steps[next].token);
+            ++next;
+            continue;
+          }
+          const Step now = StepOf(reader);
+          std::size_t last = next;
+          while (last < steps.size() && steps[last].consumed < now.consumed) ++last;
+          ASSERT_LT(last, steps.size());
+          EXPECT_EQ(now.token, steps[last].token);
+          EXPECT_EQ(now.consumed, steps[last].consumed);
+          EXPECT_TRUE(SameState(now.state, steps[last].state));
+          // Closers (none at a watched depth), then what opens.
+          std::size_t k = next;
+          for (; k <= last && (steps[k].token.type == T::EndObject || steps[k].token.type == T::EndArray); ++k)
+            EXPECT_EQ((watched >> steps[k].token.depth) & 1, 0u);
+          EXPECT_EQ(read == JsonTokenReader::Opening::Closed, k == last + 1);
+          if (read == JsonTokenReader::Opening::Named) {
+            ASSERT_EQ(steps[k].token.type, T::PropertyName);
+            EXPECT_EQ(got.name, steps[k].token.text);
+            EXPECT_EQ(got.depth, steps[k].token.depth);
+            const std::size_t cut = got.name.find('_');
+            EXPECT_EQ(got.tagLength, cut == std::string_view::npos || cut == 0 ? got.name.size() : cut);
+            EXPECT_EQ(got.object, now.token.type == T::StartObject);
+            EXPECT_LE(last - k, 2u);
+          } else if (read == JsonTokenReader::Opening::Element) {
+            EXPECT_EQ(last, k);
+            EXPECT_EQ(now.token.type, T::StartObject);
+          }
+          next = last + 1;
+        }
+      } catch (const JsonError& e) {
+        failure = e.what();
+      }
+      EXPECT_EQ(failure, error) << "watched " << watched;
+      EXPECT_EQ(next, steps.size()) << "watched " << watched;
     }
   }
 }

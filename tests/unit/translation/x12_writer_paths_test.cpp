@@ -1,8 +1,9 @@
-// The X12 writer reads the usual shapes of a translation document (a plain
-// name and '{', an array's '{', an object's '}', plain members) without a
-// token at a time. White space between the tokens turns those shortcuts off,
-// so the same document with and without it must give the same text, or fail
-// alike; and the shortcuts keep the nesting limit.
+// The X12 writer reads the usual shapes of a translation document (runs of
+// closing brackets, a plain name and '{', '[' or "[{", an array's '{', an
+// object's '}', plain members) without a token at a time. White space
+// between the tokens turns those shortcuts off, so the same document with
+// and without it must give the same text, or fail alike; and the shortcuts
+// keep the nesting limit.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,8 +21,9 @@ namespace {
 
 using testing::WriterDoc;
 
-// A space and a line break after every ',', ':', '{' and '[' outside strings.
-std::string Spaced(std::string_view json) {
+// A space and a line break after every ',', ':', '{' and '[' outside strings,
+// and with closers also before every '}' and ']'.
+std::string Spaced(std::string_view json, bool closers = false) {
   std::string out;
   bool inString = false;
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -36,29 +38,57 @@ std::string Spaced(std::string_view json) {
       continue;
     }
     if (c == '"') inString = true;
+    if (closers && (c == '}' || c == ']')) out.insert(out.size() - 1, "\n ");
     if (c == ',' || c == ':' || c == '{' || c == '[') out += " \n";
   }
   return out;
 }
 
-// The text written, its count, or the failure without its offset.
+// The text written, its count, the text without a postfix (the segments
+// then follow each other within one call), or the failure without its offset.
 struct Outcome {
   std::string text;
   std::size_t counted = 0;
+  std::string joined;
   std::string failure;
 };
 
 Outcome Write(const std::string& doc) {
   Outcome outcome;
+  const auto failure = [](const std::exception& e) {
+    return std::regex_replace(e.what(), std::regex(" at offset [0-9]+"), "");
+  };
   try {
     outcome.text = X12Writer(doc).WriteToEnd(std::string_view("\n"));
     ByteBuffer counted;
     counted.CountOnly();
     outcome.counted = X12Writer(doc).WriteToEnd(std::string_view("\n"), counted);
   } catch (const std::exception& e) {
-    outcome.failure = std::regex_replace(e.what(), std::regex(" at offset [0-9]+"), "");
+    outcome.failure = failure(e);
+  }
+  try {
+    outcome.joined = X12Writer(doc).WriteToEnd(std::nullopt);
+  } catch (const std::exception& e) {
+    outcome.joined = "failed: " + failure(e);
   }
   return outcome;
+}
+
+// White space before the closing brackets too turns off the reading of a
+// run of them at once.
+void ExpectSameOutcome(const std::string& doc) {
+  const Outcome compact = Write(doc);
+  for (const bool closers : {false, true}) {
+    SCOPED_TRACE(closers ? "spaced, also before closing brackets" : "spaced");
+    const Outcome spaced = Write(Spaced(doc, closers));
+    EXPECT_EQ(compact.failure, spaced.failure);
+    EXPECT_EQ(compact.text, spaced.text);
+    EXPECT_EQ(compact.counted, spaced.counted);
+    EXPECT_EQ(compact.joined, spaced.joined);
+  }
+  if (compact.failure.empty()) {
+    EXPECT_EQ(compact.counted, compact.text.size());
+  }
 }
 
 TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
@@ -81,17 +111,44 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
       R"("N1":{"A_1":"unterminated)",
       R"("N1":{"A_1":"x"},"Model":"m","Stray":"s")",
       R"("N1":[{"A_1":"x"},"a string in the array"])",
+      // Arrays of segments and loops, closed by runs of brackets of every length.
+      R"("REF":[{"A_1":"x"},{"A_1":"y","B_3":"z"}],"N1":[{"A_1":"z"}],"PER":[{"A_2":"p"}],"N2":{"A_1":"q"})",
+      R"("Loop_A":[{"PID":{"A_1":"x"}},{"PID":{"A_1":"y"},"Loop_B":[{"N9":{"A_1":"q"},"MSG":[{"A_1":"m"}]},)"
+      R"({"N9":{"A_2":"r"},"Loop_C":{"LX":[{"A_1":"deep"}]}}]}],"CTT":{"A_1":"after"})",
+      R"("Loop_A":{"Loop_B":{"Loop_C":[{"N1":[{"A_1":"x"}]}]}},"N2":[{"A_1":"y"}],"Loop_D":[{"N3":{"A_1":"z"}}])",
+      // Empty objects and arrays where a segment or loop would open or close.
+      R"("N1":[],"N2":[{}],"Loop":[{}],"N3":{},"Loop_E":[{"N4":[]},{"N5":{}}],"N6":[{},{}])",
+      // Tags held apart (they begin with white space), tags without "_".
+      R"(" N1":{"A_1":"held apart"},"N2":[{"A_1":"x"}]," N3":[{"A_1":"y"},{"A_2":"z"}],"LE":{"A_1":"w"})",
+      R"("N1":[{"A_1":"x"}]," ":{"A_1":"y"},"  _1":[{"A_1":"z"}],"ABCD":{"N7":{"A_1":"a loop"}})",
+      // Composites: followed by members, by composites, repeated, in arrays.
+      R"("C1":{"A_1":"a","C_2":{"E_1":"1"},"B_3":"b","C_4":{"E_2":"2"},"C_5":{"E_1":"3"}},"C2":{"C_1":{"E_1":"z"}})",
+      R"("C1":{"C_2":[{"F_1":"y","F_3":"w"},{"F_2":"z"}],"E_3":"after"},"C2":[{"C_1":[{"F_1":"a"}]},{"E_2":"b"}])",
+      // Arrays within arrays of segments, and brackets that do not match.
+      R"("REF":[{"A_1":"x"},[{"A_1":"y"},{"A_2":"z"}]],"N1":{"A_1":"w"})",
+      R"("REF":[{"A_1":"x"},[[{"A_1":"y"}]],{"A_1":"z"}])",
+      R"("N1":[{"A_1":"x"}},"N2":{"A_1":"y"})",
+      R"("Loop":[{"N1":{"A_1":"x"}]],"N2":{"A_1":"y"})",
+      R"("N1":{"A_1":"x"}],"N2":{"A_1":"y"})",
+      R"("N1":[{"A_1":"x"},"N2":{"A_1":"y"}])",
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
-    const std::string doc = WriterDoc(body);
-    const Outcome compact = Write(doc), spaced = Write(Spaced(doc));
-    EXPECT_EQ(compact.failure, spaced.failure);
-    EXPECT_EQ(compact.text, spaced.text);
-    EXPECT_EQ(compact.counted, spaced.counted);
-    if (compact.failure.empty()) {
-      EXPECT_EQ(compact.counted, compact.text.size());
-    }
+    ExpectSameOutcome(WriterDoc(body));
+  }
+}
+
+// The shortcuts look ahead for brackets, a name and its opening: a document
+// that ends anywhere within those (or anywhere at all) fails as it does a
+// token at a time.
+TEST(X12WriterPaths, DocumentsEndingAtEveryOffsetFailAlike) {
+  const std::string doc = WriterDoc(
+      R"("N1":{"A_1":"x"},"REF":[{"A_1":"y"},{"A_2":"z"}],"Loop_2000":[{"HL_Level":{"A_1":"1"},)"
+      R"("C1":{"C_2":{"E_1":"1"},"B_3":"b"},"Loop_2100":[{"N9":{"A_1":"q"}}]}],"N2":[],"N3":{})");
+  for (std::size_t length = 0; length <= doc.size(); ++length) {
+    const std::string cut = doc.substr(0, length);
+    SCOPED_TRACE(cut);
+    ExpectSameOutcome(cut);
   }
 }
 
@@ -121,7 +178,14 @@ TEST(X12WriterPaths, KeepsTheNestingLimit) {
     names += R"({"A_1":"x","B_2":)";
     arrays += "[{}, ";
   }
-  for (const std::string& body : {R"("N1":)" + names + "{}", R"("N1":)" + arrays + "{}"}) {
+  // A name with "[{" opens two levels at once, the 65th at either of them;
+  // an array element's '{' opens the 65th after arrays.
+  std::string pairs, elements(62, '[');
+  for (int k = 0; k < 40; ++k) pairs += R"([{"L_2":)";
+  elements += R"({"A_1":"x"})";
+  for (const std::string& body : {R"("N1":)" + names + "{}", R"("N1":)" + arrays + "{}", R"("N1":)" + pairs + "{}",
+                                  R"("N1":{"M_1":)" + pairs + "{}", R"("N1":)" + elements,
+                                  R"("N1":[)" + elements}) {
     const std::string doc = WriterDoc(body);
     const std::size_t at = TooDeep(doc);
     ASSERT_NE(at, std::string::npos);
