@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/unicode_text.h"
+#include "validation/date_time_pattern.h"
 #include "validation/regex_syntax.h"
 
 namespace x12 {
@@ -383,6 +384,46 @@ TEST(ElementValidator, SortedChecksAnswerAsTheTypeTextDoes) {
             }
         }
       }
+}
+
+// With the built-in patterns a date or time is judged by its length in
+// UTF-16 units, then by the pattern of that length: the same answers as
+// the pattern walk gives, for values of every length near the usual ones,
+// with bytes beyond ASCII and other non-digits at every place.
+TEST(ElementValidator, DatesAndTimesAnswerAsTheirPatterns) {
+  const auto units = [](std::string_view value) {
+    std::size_t n = 0;
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      n += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;  // four bytes: a surrogate pair
+    }
+    return n;
+  };
+  const ValidateOptions options;
+  const auto check = [&](const std::string& value) {
+    const std::size_t n = units(value);
+    const std::int32_t date = n != 6 && n != 8                                                ? 18
+                              : DateTimePattern::IsDate(value, n == 8 ? "yyyy''MMdd" : "yy''MMdd") ? 0
+                                                                                                   : 26;
+    static const char* const clocks[] = {"hh''mm", "", "hh''mmss", "hh''mmssf", "hh''mmssff"};
+    const std::int32_t time = n < 4 || n > 8 || n == 5              ? 19
+                              : DateTimePattern::IsTime(value, clocks[n - 4]) ? 0
+                                                                              : 27;
+    EXPECT_EQ(ElementValidator::ValidateDate(value, options), date) << value;
+    EXPECT_EQ(ElementValidator::ValidateTime(value, options), time) << value;
+  };
+  const char* const odd[] = {"a", " ", "-", ":", "/", "\xC3\xA9", "\xD9\xA2", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (const std::string base : {"20240229", "20230229", "240229", "230229", "1230", "123045", "1230456", "12304567",
+                                 "2400", "12345", "123", "123456789"})
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      check(base.substr(0, at));
+      for (const char* piece : odd) {
+        std::string value = base;
+        if (at < base.size()) value.replace(at, 1, piece);
+        else value += piece;
+        check(value);
+      }
+    }
 }
 
 }  // namespace
