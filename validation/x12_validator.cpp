@@ -56,6 +56,10 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())),
       quick_(component_ && component_->Size() == 1),
       componentRules_(options_->SnipLevel > 3),
+      maxErrors_(options_->MaxErrors),
+      seqsCounted_(!options_->SkipSeqCount),
+      segmentRulesOn_(options_->SnipLevel > 3),
+      balancingOn_(options_->SnipLevel > 2),
       componentByte_(component_ ? component_->View()[0] : '\0'),
       oneValueRepeats_(repetition_ ? 1 : 0) {}
 
@@ -64,16 +68,40 @@ std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separa
   return std::make_unique<X12Validator>(separators, std::move(options));
 }
 
+// As ValidateOther would record nothing, without its calls; the same
+// scan and plans as ValidateSegment's.
+[[gnu::always_inline]] inline bool X12Validator::PassesPlain(std::string_view segment, const SegmentTermFacts& facts,
+                                                             const FSet& model) {
+  if (!facts.ElementsKnown || !quick_) return false;
+  const Term& term = *facts.Term;
+  const Segment& definition = *facts.Definition;
+  const std::string_view tag = definition.Tag;
+  if (IsEnvelopeTag(tag) || (tag.size() == 2 && tag[0] == 'H' && tag[1] == 'L')) return false;
+  if ((seqsCounted_ && SeqOpen(term.O)) || (definition.SeqC && !definition.SeqC->empty())) return false;
+  if ((segmentRulesOn_ && !definition.Rules.empty()) || (balancingOn_ && !model.Rules.empty())) return false;
+  scan_.Cut(segment, element_, repetition_, facts.Elements.size() + 1, given_);
+  if (scan_.Repeats()) return false;
+  const std::span<const ChildPlan> plans = plans_.Of(model, term.O, facts.Elements);
+  if (plans.empty()) return false;
+  refused_ = !Passes(segment, plans);
+  return !refused_;
+}
+
 bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
                                     std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
                                     const SegmentCut* cut) {
-  if (result_.ErrorsCount() >= options_->MaxErrors) return true;
+  if (result_.ErrorsCount() >= maxErrors_) return true;
   const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   // The reader's cut serves where it was made of this very text and knows
   // what the scan would find of the repetition separator.
   given_ = cutsServe_ && cut != nullptr && cut->Scanned && segment.size() == size ? cut : nullptr;
+  refused_ = false;
   if (!segment.empty()) {
+    if (facts != nullptr && PassesPlain(segment, *facts, model)) [[likely]] {
+      ++position_;
+      return false;
+    }
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
     const std::string_view tag = definition.Tag;
@@ -278,7 +306,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // by its plans alone, without the facts and the records' bookkeeping;
   // the balancing rules still hear every child, and the segment's syntax
   // rules are judged, as after the walk.
-  if (!plans.empty() && quick_ && !scan_.Repeats() && Passes(segment, plans)) [[likely]] {
+  if (!plans.empty() && quick_ && !scan_.Repeats() && !refused_ && Passes(segment, plans)) [[likely]] {
     if (balancing)
       for (std::int32_t i = 0; i < children; ++i) hear(i, scan_.Piece(static_cast<std::size_t>(i) + 1));
     if (rules) rules->Validate(result_, model);
