@@ -393,21 +393,26 @@ bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> p
   if (value.empty()) return !plan.Mandatory;
   if (oneValueRepeats_ > plan.RepeatLimit) return false;
   bool passes = true;
-  switch (plan.Check) {
-    case ValueCheck::None: break;
-    case ValueCheck::Identifier: {
-      const std::uint64_t key = CodeListIndex::Key(value);
-      if (key == CodeListIndex::kNoKey) return false;  // searched the general way
-      passes = plans_.HasCode(plan, key);
-      break;
+  if (ascii && (plan.Check == ValueCheck::Numeric || plan.Check == ValueCheck::Decimal)) {
+    // Its type and length in one look.
+    passes = ElementValidator::PassesAsciiNumber(value, plan.Check, plan.Length, plan.Min, plan.Max, *options_);
+  } else {
+    switch (plan.Check) {
+      case ValueCheck::None: break;
+      case ValueCheck::Identifier: {
+        const std::uint64_t key = CodeListIndex::Key(value);
+        if (key == CodeListIndex::kNoKey) return false;  // searched the general way
+        passes = plans_.HasCode(plan, key);
+        break;
+      }
+      case ValueCheck::Alphanumeric:
+        if (options_->SyntaxSet) return false;  // its match may raise: the general way's order
+        break;
+      default: passes = ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr) == codes::kSuccess;
     }
-    case ValueCheck::Alphanumeric:
-      if (options_->SyntaxSet) return false;  // its match may raise: the general way's order
-      break;
-    default: passes = ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr) == codes::kSuccess;
+    passes &= ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, ascii) ==
+              codes::kSuccess;
   }
-  passes &= ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, ascii) ==
-            codes::kSuccess;
   if (plan.DatePeriod) passes &= ElementValidator::ValidateDtp(value, previous, *options_) == codes::kSuccess;
   return passes;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/unicode_text.h"
 #include "validation/date_time_pattern.h"
@@ -424,6 +425,53 @@ TEST(ElementValidator, DatesAndTimesAnswerAsTheirPatterns) {
         check(value);
       }
     }
+}
+
+// An ASCII number or decimal judged in one look answers as its type check
+// and its length check do together, for every mark (one the look cannot
+// take among them), rule and pair of limits, whether the check and the
+// rule belong together or not.
+TEST(ElementValidator, NumbersInOneLookAnswerAsTheTwoChecks) {
+  const char* const values[] = {"",     "0",     "01",     "-",     "-1",    "--1",   "1-",   "1.5",    "-.5",
+                                ".",    "..",    "1.2.3",  "1,5",   "-1,5",  ",5",    "1,",   "12345678", "-1234567.8",
+                                "1.",   "a",     "1a",     "+1",    " 1",    "1 ",    "\x7f", "5.5.",   "-0.00",
+                                "/",    ":",     "-,",     "9999",  "-9999", "00.000", "1-2",  "-1-"};
+  ValidateOptions dot, comma, minus, digit, wide;
+  comma.DecimalMark = U',';
+  minus.DecimalMark = U'-';
+  digit.DecimalMark = U'5';
+  wide.DecimalMark = U'\u00B7';
+  const ValidateOptions* const all[] = {&dot, &comma, &minus, &digit, &wide};
+  // Every length up to past a word: a sign, one or two marks and a stray
+  // byte at every place.
+  std::vector<std::string> generated;
+  for (std::size_t size = 1; size <= 10; ++size)
+    for (std::size_t at = 0; at < size; ++at)
+      for (const char odd : {'.', ',', '-', '/', ':', 'x', '\x7f', ' '}) {
+        std::string value(size, '7');
+        value[at] = odd;
+        generated.push_back(value);
+        value[0] = '-';
+        generated.push_back(value);
+        if (at + 1 < size) value[at + 1] = '.';
+        generated.push_back(value);
+      }
+  std::vector<std::string> every(std::begin(values), std::end(values));
+  every.insert(every.end(), generated.begin(), generated.end());
+  const ValueCheck checks[] = {ValueCheck::Numeric, ValueCheck::Decimal};
+  const LengthRule rules[] = {LengthRule::Characters, LengthRule::Numeric, LengthRule::Decimal};
+  const std::pair<int, int> limits[] = {{0, 0}, {1, 1}, {1, 3}, {2, 2}, {0, 8}, {3, 5}, {4, 9}};
+  for (const ValidateOptions* options : all)
+    for (const ValueCheck check : checks)
+      for (const LengthRule rule : rules)
+        for (const auto& [min, max] : limits)
+          for (const std::string& value : every) {
+            const bool both = ElementValidator::ValidateX12Type(value, check, *options, nullptr) == 0 &&
+                              ElementValidator::ValidateLength(value, rule, min, max, *options, true) == 0;
+            EXPECT_EQ(ElementValidator::PassesAsciiNumber(value, check, rule, min, max, *options), both)
+                << "'" << value << "' check " << static_cast<int>(check) << " rule " << static_cast<int>(rule)
+                << " limits " << min << "-" << max << " mark " << static_cast<std::uint32_t>(options->DecimalMark);
+          }
 }
 
 }  // namespace
