@@ -23,6 +23,9 @@ std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& separator) {
 bool IsLineBreak(char c) noexcept { return c == '\r' || c == '\n'; }
 
 std::string_view TrimLineBreaks(std::string_view text) noexcept {
+  // The reader leaves none: one look at each end.
+  if (!text.empty() && text.front() > '\r' && text.back() > '\r') [[likely]]
+    return text;
   while (!text.empty() && IsLineBreak(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsLineBreak(text.back())) text.remove_suffix(1);
   return text;
@@ -37,7 +40,7 @@ bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
 
 // ISA, GS, ST, SE, GE or IEA; told from the tag's length and bytes, since
 // nearly every segment is none of them.
-bool IsEnvelopeTag(std::string_view tag) noexcept {
+[[gnu::always_inline]] inline bool IsEnvelopeTag(std::string_view tag) noexcept {
   if (tag.size() == 2) {
     const char first = tag[0], second = tag[1];
     return (first == 'G' && (second == 'S' || second == 'E')) || (first == 'S' && (second == 'T' || second == 'E'));
