@@ -105,7 +105,14 @@ class ParseSet {
   // recorded fails with "Segment ordinal <ordinal> is duplicate.". Nothing
   // happens while KeepData is off.
   void AddToMap(std::int32_t index, std::int32_t ordinal) {
-    if (KeepData) AddToData(index, ordinal);
+    if (!KeepData) return;
+    // Inline for the usual index, above all before: it cannot be a duplicate.
+    if (Data && !Data->empty() && index > highestIndex_) [[likely]] {
+      highestIndex_ = index;
+      Data->push_back({index, ordinal});
+      return;
+    }
+    AddToData(index, ordinal);
   }
 
  private:

@@ -4,17 +4,24 @@
 
 namespace x12 {
 
-void SegmentMap::push_back(SegmentOrdinal entry) {
+void SegmentMap::PushSlow(SegmentOrdinal entry) {
   // An index one past the one before (without wrapping) goes on its run.
-  if (size_ == 0 || static_cast<std::int64_t>(entry.Index) != static_cast<std::int64_t>(IndexAt(size_ - 1)) + 1)
+  if (size_ == 0 || static_cast<std::int64_t>(entry.Index) != following_)
     runs_.push_back({static_cast<std::uint32_t>(size_), entry.Index});
-  if (size_ == capacity()) blocks_.push_back(std::make_unique<std::int32_t[]>(kBlock));
+  if (size_ == capacity_) {
+    blocks_.push_back(std::make_unique<std::int32_t[]>(kBlock));
+    capacity_ += kBlock;
+  }
   blocks_[size_ >> kBlockBits][size_ & kBlockMask] = entry.Ordinal;
   ++size_;
+  following_ = static_cast<std::int64_t>(entry.Index) + 1;
 }
 
 void SegmentMap::reserve(std::size_t count) {
-  while (capacity() < count) blocks_.push_back(std::make_unique<std::int32_t[]>(kBlock));
+  while (capacity_ < count) {
+    blocks_.push_back(std::make_unique<std::int32_t[]>(kBlock));
+    capacity_ += kBlock;
+  }
   // However the indexes jump.
   runs_.reserve(count);
 }

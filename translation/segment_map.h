@@ -55,10 +55,19 @@ class SegmentMap {
   Iterator begin() const noexcept { return {this, 0}; }
   Iterator end() const noexcept { return {this, size_}; }
 
-  void push_back(SegmentOrdinal entry);
+  // Inline for an index one past the one before while the block has room.
+  void push_back(SegmentOrdinal entry) {
+    if (static_cast<std::int64_t>(entry.Index) == following_ && size_ < capacity_) [[likely]] {
+      blocks_[size_ >> kBlockBits][size_ & kBlockMask] = entry.Ordinal;
+      ++size_;
+      ++following_;
+      return;
+    }
+    PushSlow(entry);
+  }
   // Room for count entries in all, so that adding up to them allocates nothing.
   void reserve(std::size_t count);
-  std::size_t capacity() const noexcept { return blocks_.size() * kBlock; }
+  std::size_t capacity() const noexcept { return capacity_; }
 
   // Whether an entry has the index.
   bool HasIndex(std::int32_t index) const noexcept;
@@ -95,9 +104,16 @@ class SegmentMap {
                                      static_cast<std::int64_t>(position - run.Position));
   }
 
+  void PushSlow(SegmentOrdinal entry);
+
   std::vector<std::unique_ptr<std::int32_t[]>> blocks_;
   std::vector<Run> runs_;
   std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // blocks_.size() * kBlock
+  // The index that continues the last run: one past the last entry's, as a
+  // 64-bit number so that no 32-bit index follows the largest; none before
+  // the first entry.
+  std::int64_t following_ = INT64_MIN;
 };
 
 }  // namespace x12

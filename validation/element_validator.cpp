@@ -81,6 +81,10 @@ std::int32_t ElementValidator::ValidateR(std::string_view value, const ValidateO
 }
 
 std::int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOptions& options) noexcept {
+  const bool builtIn = !options.DateFormat || options.DateFormat->empty();
+  // A date in the built-in patterns is all ASCII digits: its size counts its units.
+  if (builtIn && (value.size() == 6 || value.size() == 8) && DateTimePattern::IsDigitDate(value, value.size() - 4))
+    return 0;
   const std::size_t units = Units(value);
   if (units != 6 && units != 8) return codes::kDateLength;
   const bool valid = options.DateFormat && !options.DateFormat->empty()
@@ -90,6 +94,9 @@ std::int32_t ElementValidator::ValidateDate(std::string_view value, const Valida
 }
 
 std::int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) noexcept {
+  const bool builtIn = !options.TimeFormat || options.TimeFormat->empty();
+  const std::size_t size = value.size();
+  if (builtIn && size >= 4 && size <= 8 && size != 5 && DateTimePattern::IsDigitTime(value, size)) return 0;
   const std::size_t units = Units(value);
   if (units != 4 && units != 6 && units != 7 && units != 8) return codes::kTimeLength;
   const bool valid = options.TimeFormat && !options.TimeFormat->empty()

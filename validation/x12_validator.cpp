@@ -23,6 +23,9 @@ std::optional<Delimiter> DelimiterOf(const std::optional<char32_t>& separator) {
 bool IsLineBreak(char c) noexcept { return c == '\r' || c == '\n'; }
 
 std::string_view TrimLineBreaks(std::string_view text) noexcept {
+  // The reader leaves none: one look at each end.
+  if (!text.empty() && text.front() > '\r' && text.back() > '\r') [[likely]]
+    return text;
   while (!text.empty() && IsLineBreak(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsLineBreak(text.back())) text.remove_suffix(1);
   return text;
@@ -37,7 +40,7 @@ bool IsMandatory(const Term& term) noexcept { return term.U == u'M'; }
 
 // ISA, GS, ST, SE, GE or IEA; told from the tag's length and bytes, since
 // nearly every segment is none of them.
-bool IsEnvelopeTag(std::string_view tag) noexcept {
+[[gnu::always_inline]] inline bool IsEnvelopeTag(std::string_view tag) noexcept {
   if (tag.size() == 2) {
     const char first = tag[0], second = tag[1];
     return (first == 'G' && (second == 'S' || second == 'E')) || (first == 'S' && (second == 'T' || second == 'E'));
@@ -56,6 +59,10 @@ X12Validator::X12Validator(const Separators& separators, std::shared_ptr<Validat
       cutsServe_(!repetition_ || (repetition_->Size() == 1 && repetition_->View() != element_.View())),
       quick_(component_ && component_->Size() == 1),
       componentRules_(options_->SnipLevel > 3),
+      maxErrors_(options_->MaxErrors),
+      seqsCounted_(!options_->SkipSeqCount),
+      segmentRulesOn_(options_->SnipLevel > 3),
+      balancingOn_(options_->SnipLevel > 2),
       componentByte_(component_ ? component_->View()[0] : '\0'),
       oneValueRepeats_(repetition_ ? 1 : 0) {}
 
@@ -64,16 +71,40 @@ std::unique_ptr<ISegmentValidator> X12Validator::Create(const Separators& separa
   return std::make_unique<X12Validator>(separators, std::move(options));
 }
 
+// As ValidateOther would record nothing, without its calls; the same
+// scan and plans as ValidateSegment's.
+[[gnu::always_inline]] inline bool X12Validator::PassesPlain(std::string_view segment, const SegmentTermFacts& facts,
+                                                             const FSet& model) {
+  if (!facts.ElementsKnown || !quick_) return false;
+  const Term& term = *facts.Term;
+  const Segment& definition = *facts.Definition;
+  const std::string_view tag = definition.Tag;
+  if (IsEnvelopeTag(tag) || (tag.size() == 2 && tag[0] == 'H' && tag[1] == 'L')) return false;
+  if ((seqsCounted_ && SeqOpen(term.O)) || (definition.SeqC && !definition.SeqC->empty())) return false;
+  if ((segmentRulesOn_ && !definition.Rules.empty()) || (balancingOn_ && !model.Rules.empty())) return false;
+  scan_.Cut(segment, element_, repetition_, facts.Elements.size() + 1, given_);
+  if (scan_.Repeats()) return false;
+  const std::span<const ChildPlan> plans = plans_.Of(model, term.O, facts.Elements);
+  if (plans.empty()) return false;
+  refused_ = !Passes(segment, plans);
+  return !refused_;
+}
+
 bool X12Validator::ValidateSegments(std::string_view segment, std::int32_t ordinal, const FSet& model,
                                     std::optional<std::string_view> messageKey, const SegmentTermFacts* facts,
                                     const SegmentCut* cut) {
-  if (result_.ErrorsCount() >= options_->MaxErrors) return true;
+  if (result_.ErrorsCount() >= maxErrors_) return true;
   const std::size_t size = segment.size();
   segment = TrimLineBreaks(segment);
   // The reader's cut serves where it was made of this very text and knows
   // what the scan would find of the repetition separator.
   given_ = cutsServe_ && cut != nullptr && cut->Scanned && segment.size() == size ? cut : nullptr;
+  refused_ = false;
   if (!segment.empty()) {
+    if (facts != nullptr && PassesPlain(segment, *facts, model)) [[likely]] {
+      ++position_;
+      return false;
+    }
     const Term& term = facts ? *facts->Term : model.GetTerm(ordinal);
     const Segment& definition = facts ? *facts->Definition : model.GetSegment(term.Id);
     const std::string_view tag = definition.Tag;
@@ -278,7 +309,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& term, c
   // by its plans alone, without the facts and the records' bookkeeping;
   // the balancing rules still hear every child, and the segment's syntax
   // rules are judged, as after the walk.
-  if (!plans.empty() && quick_ && !scan_.Repeats() && Passes(segment, plans)) [[likely]] {
+  if (!plans.empty() && quick_ && !scan_.Repeats() && !refused_ && Passes(segment, plans)) [[likely]] {
     if (balancing)
       for (std::int32_t i = 0; i < children; ++i) hear(i, scan_.Piece(static_cast<std::size_t>(i) + 1));
     if (rules) rules->Validate(result_, model);
@@ -365,21 +396,26 @@ bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> p
   if (value.empty()) return !plan.Mandatory;
   if (oneValueRepeats_ > plan.RepeatLimit) return false;
   bool passes = true;
-  switch (plan.Check) {
-    case ValueCheck::None: break;
-    case ValueCheck::Identifier: {
-      const std::uint64_t key = CodeListIndex::Key(value);
-      if (key == CodeListIndex::kNoKey) return false;  // searched the general way
-      passes = plans_.HasCode(plan, key);
-      break;
+  if (ascii && (plan.Check == ValueCheck::Numeric || plan.Check == ValueCheck::Decimal)) {
+    // Its type and length in one look.
+    passes = ElementValidator::PassesAsciiNumber(value, plan.Check, plan.Length, plan.Min, plan.Max, *options_);
+  } else {
+    switch (plan.Check) {
+      case ValueCheck::None: break;
+      case ValueCheck::Identifier: {
+        const std::uint64_t key = CodeListIndex::Key(value);
+        if (key == CodeListIndex::kNoKey) return false;  // searched the general way
+        passes = plans_.HasCode(plan, key);
+        break;
+      }
+      case ValueCheck::Alphanumeric:
+        if (options_->SyntaxSet) return false;  // its match may raise: the general way's order
+        break;
+      default: passes = ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr) == codes::kSuccess;
     }
-    case ValueCheck::Alphanumeric:
-      if (options_->SyntaxSet) return false;  // its match may raise: the general way's order
-      break;
-    default: passes = ElementValidator::ValidateX12Type(value, plan.Check, *options_, nullptr) == codes::kSuccess;
+    passes &= ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, ascii) ==
+              codes::kSuccess;
   }
-  passes &= ElementValidator::ValidateLength(value, plan.Length, plan.Min, plan.Max, *options_, ascii) ==
-            codes::kSuccess;
   if (plan.DatePeriod) passes &= ElementValidator::ValidateDtp(value, previous, *options_) == codes::kSuccess;
   return passes;
 }

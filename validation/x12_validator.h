@@ -62,6 +62,10 @@ class X12Validator : public ISegmentValidator {
   void ValidateOther(std::string_view segment, const Term& term, const Segment& definition,
                      const SegmentTermFacts* facts, const FSet& model);
   void ValidateSetEnd(const FSet& model);
+  // Whether a segment of the usual kind (no envelope segment, no HL, no
+  // sequence count, no syntax or balancing rules to hear it) leaves nothing
+  // to record, judged by its plans alone; false sends it the general way.
+  bool PassesPlain(std::string_view segment, const SegmentTermFacts& facts, const FSet& model);
 
   void ValidateSegment(std::string_view segment, const Term& term, const Segment& definition,
                        std::span<const ElementTermFacts> elements, const SyntaxRules* parsedRules,
@@ -118,6 +122,16 @@ class X12Validator : public ISegmentValidator {
   // repetition separator counts.
   bool quick_;
   bool componentRules_;
+  // Of the options, read on every segment: the error limit, whether
+  // sequence counts are judged, segments' syntax rules evaluated (level 4)
+  // and balancing rules fed (level 3 on).
+  std::int32_t maxErrors_;
+  bool seqsCounted_;
+  bool segmentRulesOn_;
+  bool balancingOn_;
+  // PassesPlain judged the segment being walked and found something to
+  // record: the general way need not ask Passes again.
+  bool refused_ = false;
   char componentByte_;
   std::int32_t oneValueRepeats_;
   HlContextList hls_;

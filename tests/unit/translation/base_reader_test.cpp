@@ -117,15 +117,19 @@ TEST_P(ReadingAndCutting, AgreesWithReadingThenCutting) {
       input += random() % 3 == 0 ? "~\r\n" : "~";
     }
     const ReadOptions options = Preset();
-    X12Reader plain(input, &options), fused(input, &options), unscanned(input, &options);
+    X12Reader plain(input, &options), fused(input, &options), unscanned(input, &options), unrepeated(input, &options);
     fused.UseWideScan(GetParam());
     unscanned.UseWideScan(GetParam());
+    unrepeated.UseWideScan(GetParam());
     while (true) {
       const std::optional<std::string_view> expected = plain.ReadSegment();
-      SegmentCut cut, other;
-      bool made = false, otherMade = false;
+      SegmentCut cut, other, single;
+      bool made = false, otherMade = false, singleMade = false;
       const std::optional<std::string_view> segment = fused.ReadSegment<true>('*', '^', cut, made);
       ASSERT_EQ(unscanned.ReadSegment<false>('*', '^', other, otherMade), expected);
+      // No repetition separator of its own: the data element separator stands for it.
+      ASSERT_EQ(unrepeated.ReadSegment<true>('*', '*', single, singleMade), expected);
+      ASSERT_EQ(singleMade, made);
       ASSERT_EQ(segment, expected);
       ASSERT_EQ(otherMade, made);
       if (!expected) break;
@@ -146,6 +150,8 @@ TEST_P(ReadingAndCutting, AgreesWithReadingThenCutting) {
       }
       EXPECT_EQ(cut.Ascii, ascii) << *expected;
       EXPECT_EQ(cut.Repetition, repetition) << *expected;
+      EXPECT_EQ(single.Ascii, ascii) << *expected;
+      EXPECT_FALSE(single.Repetition) << *expected;
     }
   }
 }

@@ -245,7 +245,13 @@ TEST(ParseMatchTest, AnIndexIsMappedOnce) {
   set.AddToMap(1, 9);  // out of order but new
   EXPECT_EQ(testing::FailureOf([&] { set.AddToMap(1, 10); }), "Segment ordinal 10 is duplicate.");
   EXPECT_EQ(testing::FailureOf([&] { set.AddToMap(3, -4); }), "Segment ordinal -4 is duplicate.");
-  EXPECT_EQ(*set.Data, (std::vector<SegmentOrdinal>{{3, 7}, {1, 9}}));
+  // Above all before, then again, then between.
+  set.AddToMap(5, 11);
+  EXPECT_EQ(testing::FailureOf([&] { set.AddToMap(5, 12); }), "Segment ordinal 12 is duplicate.");
+  set.AddToMap(4, 13);
+  set.AddToMap(6, 14);
+  EXPECT_EQ(testing::FailureOf([&] { set.AddToMap(4, 15); }), "Segment ordinal 15 is duplicate.");
+  EXPECT_EQ(*set.Data, (std::vector<SegmentOrdinal>{{3, 7}, {1, 9}, {5, 11}, {4, 13}, {6, 14}}));
 }
 
 TEST(ParseMatchTest, LookupFailuresPropagateAndChangeNothing) {

@@ -28,11 +28,13 @@ std::vector<SegmentOrdinal> Entries(int shape, std::size_t count) {
 }
 
 TEST(SegmentMap, GivesBackWhatWasAdded) {
-  for (int shape = 0; shape < 4; ++shape) {
+  for (int shape = 0; shape < 8; ++shape) {
     SCOPED_TRACE(shape);
-    // Past two blocks of ordinals.
-    const std::vector<SegmentOrdinal> entries = Entries(shape, 40000);
+    // Past two blocks of ordinals; the second four with room reserved for
+    // the first block and a half beforehand.
+    const std::vector<SegmentOrdinal> entries = Entries(shape % 4, 40000);
     SegmentMap map;
+    if (shape >= 4) map.reserve(24000);
     for (const SegmentOrdinal& e : entries) map.push_back(e);
     ASSERT_EQ(map.size(), entries.size());
     EXPECT_EQ(map, entries);

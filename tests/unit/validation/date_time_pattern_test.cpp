@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 namespace x12 {
 namespace {
 
@@ -82,6 +86,53 @@ TEST(DateTimePattern, DigitPatternsAnswerAsTheWalkDoes) {
     EXPECT_EQ(DateTimePattern::IsDigitTime(value, 7), DateTimePattern::IsTime(value, "hh''mmssf"));
     EXPECT_EQ(DateTimePattern::IsDigitTime(value, 8), DateTimePattern::IsTime(value, "hh''mmssff"));
   }
+}
+
+// The usual patterns are read as one word of the value's bytes: every
+// calendar day and clock reading around the limits, and every byte that
+// lies next to the digits (or shares a half-byte with them) at every place
+// of a valid value, answer as the walk does.
+TEST(DateTimePattern, WordReadsAnswerAsTheWalkDoes) {
+  const auto date = [](std::string_view value, std::size_t yearDigits) {
+    EXPECT_EQ(DateTimePattern::IsDigitDate(value, yearDigits),
+              DateTimePattern::IsDate(value, yearDigits == 4 ? "yyyy''MMdd" : "yy''MMdd"))
+        << value << " " << yearDigits;
+  };
+  const auto time = [](std::string_view value) {
+    static const char* const walks[] = {"hh''mm", "", "hh''mmss", "hh''mmssf", "hh''mmssff"};
+    EXPECT_EQ(DateTimePattern::IsDigitTime(value, value.size()), DateTimePattern::IsTime(value, walks[value.size() - 4]))
+        << value;
+  };
+  char text[16];
+  for (const int year : {0, 1, 49, 50, 99, 100, 1899, 1900, 1999, 2000, 2023, 2024, 2100, 9999})
+    for (int month = 0; month <= 13; ++month)
+      for (int day = 0; day <= 32; ++day) {
+        std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+        date(text, 4);
+        std::snprintf(text, sizeof text, "%02d%02d%02d", year % 100, month, day);
+        date(text, 2);
+      }
+  for (int hour = 0; hour <= 25; ++hour)
+    for (const int minute : {0, 9, 10, 58, 59, 60, 61, 99})
+      for (const int second : {0, 59, 60, 99}) {
+        std::snprintf(text, sizeof text, "%02d%02d", hour, minute);
+        time(text);
+        std::snprintf(text, sizeof text, "%02d%02d%02d", hour, minute, second);
+        time(text);
+        std::snprintf(text, sizeof text, "%02d%02d%02d7", hour, minute, second);
+        time(text);
+        std::snprintf(text, sizeof text, "%02d%02d%02d07", hour, minute, second);
+        time(text);
+      }
+  const unsigned char odd[] = {0x00, ' ', '+', '-', '/', ':', '?', 'a', 0x7F, 0x80, 0xB0, 0xB9, 0xC3, 0xF9, 0xFF};
+  for (const std::string base : {"20240229", "240229", "1230", "123045", "1230456", "12304567"})
+    for (std::size_t at = 0; at < base.size(); ++at)
+      for (const unsigned char byte : odd) {
+        std::string value = base;
+        value[at] = static_cast<char>(byte);
+        if (value.size() == 8 || value.size() == 6) date(value, value.size() - 4);
+        time(value);
+      }
 }
 
 }  // namespace

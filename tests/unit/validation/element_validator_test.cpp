@@ -6,8 +6,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/unicode_text.h"
+#include "validation/date_time_pattern.h"
 #include "validation/regex_syntax.h"
 
 namespace x12 {
@@ -383,6 +385,93 @@ TEST(ElementValidator, SortedChecksAnswerAsTheTypeTextDoes) {
             }
         }
       }
+}
+
+// With the built-in patterns a date or time is judged by its length in
+// UTF-16 units, then by the pattern of that length: the same answers as
+// the pattern walk gives, for values of every length near the usual ones,
+// with bytes beyond ASCII and other non-digits at every place.
+TEST(ElementValidator, DatesAndTimesAnswerAsTheirPatterns) {
+  const auto units = [](std::string_view value) {
+    std::size_t n = 0;
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      n += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;  // four bytes: a surrogate pair
+    }
+    return n;
+  };
+  const ValidateOptions options;
+  const auto check = [&](const std::string& value) {
+    const std::size_t n = units(value);
+    const std::int32_t date = n != 6 && n != 8                                                ? 18
+                              : DateTimePattern::IsDate(value, n == 8 ? "yyyy''MMdd" : "yy''MMdd") ? 0
+                                                                                                   : 26;
+    static const char* const clocks[] = {"hh''mm", "", "hh''mmss", "hh''mmssf", "hh''mmssff"};
+    const std::int32_t time = n < 4 || n > 8 || n == 5              ? 19
+                              : DateTimePattern::IsTime(value, clocks[n - 4]) ? 0
+                                                                              : 27;
+    EXPECT_EQ(ElementValidator::ValidateDate(value, options), date) << value;
+    EXPECT_EQ(ElementValidator::ValidateTime(value, options), time) << value;
+  };
+  const char* const odd[] = {"a", " ", "-", ":", "/", "\xC3\xA9", "\xD9\xA2", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (const std::string base : {"20240229", "20230229", "240229", "230229", "1230", "123045", "1230456", "12304567",
+                                 "2400", "12345", "123", "123456789"})
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      check(base.substr(0, at));
+      for (const char* piece : odd) {
+        std::string value = base;
+        if (at < base.size()) value.replace(at, 1, piece);
+        else value += piece;
+        check(value);
+      }
+    }
+}
+
+// An ASCII number or decimal judged in one look answers as its type check
+// and its length check do together, for every mark (one the look cannot
+// take among them), rule and pair of limits, whether the check and the
+// rule belong together or not.
+TEST(ElementValidator, NumbersInOneLookAnswerAsTheTwoChecks) {
+  const char* const values[] = {"",     "0",     "01",     "-",     "-1",    "--1",   "1-",   "1.5",    "-.5",
+                                ".",    "..",    "1.2.3",  "1,5",   "-1,5",  ",5",    "1,",   "12345678", "-1234567.8",
+                                "1.",   "a",     "1a",     "+1",    " 1",    "1 ",    "\x7f", "5.5.",   "-0.00",
+                                "/",    ":",     "-,",     "9999",  "-9999", "00.000", "1-2",  "-1-"};
+  ValidateOptions dot, comma, minus, digit, wide;
+  comma.DecimalMark = U',';
+  minus.DecimalMark = U'-';
+  digit.DecimalMark = U'5';
+  wide.DecimalMark = U'\u00B7';
+  const ValidateOptions* const all[] = {&dot, &comma, &minus, &digit, &wide};
+  // Every length up to past a word: a sign, one or two marks and a stray
+  // byte at every place.
+  std::vector<std::string> generated;
+  for (std::size_t size = 1; size <= 10; ++size)
+    for (std::size_t at = 0; at < size; ++at)
+      for (const char odd : {'.', ',', '-', '/', ':', 'x', '\x7f', ' '}) {
+        std::string value(size, '7');
+        value[at] = odd;
+        generated.push_back(value);
+        value[0] = '-';
+        generated.push_back(value);
+        if (at + 1 < size) value[at + 1] = '.';
+        generated.push_back(value);
+      }
+  std::vector<std::string> every(std::begin(values), std::end(values));
+  every.insert(every.end(), generated.begin(), generated.end());
+  const ValueCheck checks[] = {ValueCheck::Numeric, ValueCheck::Decimal};
+  const LengthRule rules[] = {LengthRule::Characters, LengthRule::Numeric, LengthRule::Decimal};
+  const std::pair<int, int> limits[] = {{0, 0}, {1, 1}, {1, 3}, {2, 2}, {0, 8}, {3, 5}, {4, 9}};
+  for (const ValidateOptions* options : all)
+    for (const ValueCheck check : checks)
+      for (const LengthRule rule : rules)
+        for (const auto& [min, max] : limits)
+          for (const std::string& value : every) {
+            const bool both = ElementValidator::ValidateX12Type(value, check, *options, nullptr) == 0 &&
+                              ElementValidator::ValidateLength(value, rule, min, max, *options, true) == 0;
+            EXPECT_EQ(ElementValidator::PassesAsciiNumber(value, check, rule, min, max, *options), both)
+                << "'" << value << "' check " << static_cast<int>(check) << " rule " << static_cast<int>(rule)
+                << " limits " << min << "-" << max << " mark " << static_cast<std::uint32_t>(options->DecimalMark);
+          }
 }
 
 }  // namespace
