@@ -6,7 +6,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -36,7 +35,7 @@ struct alignas(16) ChildPlan {
   bool Mandatory : 1 = false;
   bool DatePeriod : 1 = false;
   bool QuietFromHere : 1 = false;
-  // Of an identifier: its codes are bits (CodeBits), not a hash table.
+  // Of an identifier: its table is bits (CodeBits), not slots.
   bool DenseCodes : 1 = false;
   // The term's repeat read as a number, held to -1..1 (all the planned walk
   // compares it with: it counts no repetition or one); 1 for none.
@@ -84,6 +83,13 @@ class ElementPlans {
     if (identifier.DenseCodes) [[likely]]
       return CodeBits::Find(slots_.data(), identifier.Bits(), key);
     return CodeListIndex::Find(slots_.data(), identifier.Codes(), key);
+  }
+  // Of an identifier whose table is bits: whether its list holds the
+  // value, when that is one to three digits and letters; false for any
+  // other value, which the list cannot hold as ASCII (the general way
+  // searches one of bytes of 0x80 and up).
+  bool HasShortCode(const ChildPlan& identifier, std::string_view value) const noexcept {
+    return CodeBits::FindText(slots_.data(), identifier.Bits(), value);
   }
 
  private:
@@ -144,18 +150,15 @@ class ElementPlans {
   };
 
   // One copy of each element's code list table (an element's list is the
-  // same wherever it occurs in a revision): as bits where they fit in no
-  // more words than the index has slots, else the index's slots.
+  // same wherever it occurs in a revision), bits or slots as the index
+  // keeps it.
   CodeTable TableOf(std::int32_t element, const CodeListIndex& index) {
     const auto [at, fresh] = tables_.try_emplace(element);
     if (fresh) {
       const std::span<const std::uint64_t> slots = index.Slots();
-      if (const std::optional<CodeBits::Table> bits = CodeBits::Append(slots, slots_)) {
-        at->second = {bits->First, bits->Count, true};
-      } else {
-        at->second = {static_cast<std::uint32_t>(slots_.size()), static_cast<std::uint32_t>(slots.size() - 1), false};
-        slots_.insert(slots_.end(), slots.begin(), slots.end());
-      }
+      const auto extent = static_cast<std::uint32_t>(index.Bits() ? slots.size() : slots.size() - 1);
+      at->second = {static_cast<std::uint32_t>(slots_.size()), extent, index.Bits()};
+      slots_.insert(slots_.end(), slots.begin(), slots.end());
     }
     return at->second;
   }
