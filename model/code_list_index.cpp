@@ -53,10 +53,12 @@ CodeListIndex::CodeListIndex(std::string_view list) : list_(list) {
   // Half full or less, so that a key nearly always lies in its first slot.
   std::size_t size = 8;
   while (size < runs * 2) size *= 2;
-  // Bits where they take no more words than the slots would, or no more
-  // than all codes of one or two bytes do (three cache lines).
+  // Bits where they take no more than twice the words the slots would (a
+  // list of some hundred three-byte codes then touches fewer lines than
+  // its slots, a handful of them stays in one or two lines of slots), or no
+  // more than all codes of one or two bytes do (three cache lines).
   const std::size_t words = CodeBits::WordsFor(keys);
-  if (words <= std::max(size, CodeBits::kShortWords)) {
+  if (words <= std::max(2 * size, CodeBits::kShortWords)) {
     bits_ = true;
     slots_.assign(words, 0);
     extent_ = static_cast<std::uint32_t>(words);

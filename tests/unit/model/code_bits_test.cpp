@@ -1,7 +1,8 @@
 // A code list kept as bits must answer as the substring search does for
 // every value, in place and copied among other tables; a list the bits
-// cannot hold, or would hold in more words than its hash table's slots
-// (and than all codes of one or two bytes take), keeps the hash table.
+// cannot hold, or would hold in more than twice the words of its hash
+// table's slots (and than all codes of one or two bytes take), keeps the
+// hash table.
 #include "model/code_bits.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ TEST(CodeBitsTest, AnswersAsTheSlotsDoOrRefuses) {
       {"one code", {"X"}, true, 1},
       {"no code", {}, true, 0},
       {"a multi-byte letter that upper-cases to ASCII", {"A\xC4\xB1"}, true, 12},
-      {"a few three-byte codes", {"A00", "B00", "Z00", "900", "000"}, false, 0},
+      {"a few three-byte codes that differ in their first byte", {"A00", "B00", "Z00", "900", "000"}, true, 23},
+      {"three-byte codes in more than twice the slots' words", {"00", "Z00", "ZZ0"}, false, 0},
       {"the last place alone", {"ZZZ"}, false, 0},
       {"a four-byte code", {"AB", "ABCD"}, false, 0},
       {"a byte outside", {"AB", "A-"}, false, 0},
