@@ -29,21 +29,22 @@ std::string ListOf(const std::vector<std::string>& codes) {
   return list;
 }
 
-// Every text of one to three of these bytes, and some of four: the
-// alphabet's ends, the bytes just outside it, lower case.
-std::vector<std::string> Probes() {
-  const std::string bytes = "09AZaz/:@[`{ -";
+// Every text of one to three of the bytes; with four, some of four bytes.
+std::vector<std::string> TextsOf(std::string_view bytes, bool four) {
   std::vector<std::string> out;
   for (char a : bytes) {
     out.emplace_back(1, a);
     for (char b : bytes) {
       out.push_back(std::string{a, b});
       for (char c : bytes) out.push_back(std::string{a, b, c});
-      out.push_back(std::string{a, b, 'A', '0'});
+      if (four) out.push_back(std::string{a, b, 'A', '0'});
     }
   }
   return out;
 }
+
+// The alphabet's ends, the bytes just outside it, lower case.
+std::vector<std::string> Probes() { return TextsOf("09AZaz/:@[`{ -", true); }
 
 struct BitsCase {
   const char* name;
@@ -138,15 +139,7 @@ TEST(CodeBitsTest, RandomListsAgreeWithTheSearch) {
     for (std::size_t k = 0; k < length; ++k) out += alphabet[random() % alphabet.size()];
     return out;
   };
-  std::vector<std::string> all;
-  for (char a : alphabet) {
-    all.emplace_back(1, a);
-    for (char b : alphabet) {
-      all.push_back(std::string{a, b});
-      for (char c : alphabet) all.push_back(std::string{a, b, c});
-    }
-  }
-  std::vector<std::vector<std::string>> lists = {all};
+  std::vector<std::vector<std::string>> lists = {TextsOf(alphabet, false)};
   for (const std::size_t count : {3u, 40u, 300u, 1500u, 20000u})
     for (const std::size_t longest : {1u, 2u, 3u}) {
       lists.emplace_back();
