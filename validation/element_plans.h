@@ -1,8 +1,8 @@
 // What the element walk reads of each child of a segment term, packed into
 // 16 bytes a child (four to a cache line) so that a simple element's checks
 // read one record instead of its facts, term and definition, and its code
-// lookup one slot of the plans' own copy of the list's table; learnt once
-// per segment term of a model revision.
+// lookup one word of bits or one slot of the plans' own copy of the list's
+// table; learnt once per segment term of a model revision.
 #pragma once
 #include <algorithm>
 #include <cstdint>
