@@ -1,6 +1,7 @@
 // The codes of one code list (",00,01,"), upper-cased once, so that the
 // usual search of a code list, for a short ASCII value without a comma, is
-// one look at one cache line instead of a walk of the list. Every other
+// one look at one cache line instead of a walk of the list: one word of
+// bits where the codes allow (CodeBits), else a hash table. Every other
 // value takes the substring search; the answer is
 // SegmentHelper::ContainsCode's either way.
 #pragma once
@@ -13,12 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "model/code_bits.h"
+
 namespace x12 {
 
 class CodeListIndex {
  public:
-  // Where a table lies among slots and how many it has: the first slot and
-  // the mask of its count (a power of two, at least twice the codes).
+  // Where a hash table lies among slots and how many it has: the first
+  // slot and the mask of its count (a power of two, at least twice the
+  // codes).
   struct Table {
     std::uint32_t First = 0;
     std::uint32_t Mask = 0;
@@ -28,21 +32,29 @@ class CodeListIndex {
 
   // SegmentHelper::ContainsCode(list, value).
   bool Contains(std::string_view value) const noexcept {
+    if (bits_ && value.size() - 1 < 3) {
+      // Read from the value's bytes; one not of digits and letters takes its key.
+      const std::uint64_t place = CodeBits::PlaceOf(value.data(), value.size());
+      if (place < CodeBits::kPlaces) return CodeBits::Holds(slots_.data(), {0, extent_}, place);
+    }
     const std::uint64_t key = Key(value);
     if (key == kNoKey) [[unlikely]]
       return Search(value);
-    return Find(slots_.data(), {0, mask_}, key);
+    if (bits_) return CodeBits::Find(slots_.data(), {0, extent_}, key);
+    return Find(slots_.data(), {0, extent_}, key);
   }
   std::string_view List() const noexcept { return list_; }
-  // The list's slots, for a copy that is looked up with Find.
+  // The list's table, for a copy: words of bits looked up with
+  // CodeBits::Find (Bits()), else slots looked up with Find.
   std::span<const std::uint64_t> Slots() const noexcept { return slots_; }
+  bool Bits() const noexcept { return bits_; }
   // The substring search, for a value without a key.
   bool Search(std::string_view value) const noexcept;
 
   // Values of at most this many bytes have a key; longer ones are searched.
   static constexpr std::size_t kMaxPacked = 8;
   // The key of no code: the empty text's, which never is looked up.
-  static constexpr std::uint64_t kNoKey = 0x8080808080808080ull;
+  static constexpr std::uint64_t kNoKey = CodeBits::kPadding;
 
   // The key of an ASCII text of 1 to kMaxPacked bytes without a comma,
   // upper-cased: its bytes, padded with 0x80 (never an ASCII byte), so that
@@ -104,7 +116,8 @@ class CodeListIndex {
 
   std::string list_;
   std::vector<std::uint64_t> slots_;
-  std::uint32_t mask_ = 0;
+  std::uint32_t extent_ = 0;  // of bits their count, of slots their mask
+  bool bits_ = false;
 };
 
 }  // namespace x12

@@ -1,17 +1,17 @@
 // What the element walk reads of each child of a segment term, packed into
 // 16 bytes a child (four to a cache line) so that a simple element's checks
 // read one record instead of its facts, term and definition, and its code
-// lookup one slot of the plans' own copy of the list's table; learnt once
-// per segment term of a model revision.
+// lookup one word of bits or one slot of the plans' own copy of the list's
+// table; learnt once per segment term of a model revision.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "model/code_bits.h"
 #include "model/code_list_index.h"
 #include "model/fset.h"
 #include "model/ordinal_cache.h"
@@ -35,17 +35,21 @@ struct alignas(16) ChildPlan {
   bool Mandatory : 1 = false;
   bool DatePeriod : 1 = false;
   bool QuietFromHere : 1 = false;
+  // Of an identifier: its table is bits (CodeBits), not slots.
+  bool DenseCodes : 1 = false;
   // The term's repeat read as a number, held to -1..1 (all the planned walk
   // compares it with: it counts no repetition or one); 1 for none.
   std::int8_t RepeatLimit = 1;
   // Of an identifier: the first of its code list's table among the plans'
-  // slots, and the table's mask. Of a composite: the first of its
+  // slots, and the table's mask (of bits, the first word and their
+  // count). Of a composite: the first of its
   // components' plans in the same table, and as many as its facts have
   // components.
   std::uint32_t At = 0;
   std::uint32_t Extent = 0;
 
   CodeListIndex::Table Codes() const noexcept { return {At, Extent}; }
+  CodeBits::Table Bits() const noexcept { return {At, Extent}; }
 };
 static_assert(sizeof(ChildPlan) == 16, "four plans to a cache line");
 
@@ -76,7 +80,16 @@ class ElementPlans {
   // Whether an identifier's code list holds the code of a key (not
   // CodeListIndex::kNoKey), from the plans' copy of its table.
   bool HasCode(const ChildPlan& identifier, std::uint64_t key) const noexcept {
+    if (identifier.DenseCodes) [[likely]]
+      return CodeBits::Find(slots_.data(), identifier.Bits(), key);
     return CodeListIndex::Find(slots_.data(), identifier.Codes(), key);
+  }
+  // Of an identifier whose table is bits: whether its list holds the
+  // value, when that is one to three digits and letters; false for any
+  // other value, which the list cannot hold as ASCII (the general way
+  // searches one of bytes of 0x80 and up).
+  bool HasShortCode(const ChildPlan& identifier, std::string_view value) const noexcept {
+    return CodeBits::FindText(slots_.data(), identifier.Bits(), value);
   }
 
  private:
@@ -115,7 +128,12 @@ class ElementPlans {
         if (plan.Check == ValueCheck::Identifier) {
           // No index passes every value, as the general way does.
           if (facts.Codes == nullptr) plan.Check = ValueCheck::None;
-          else std::tie(plan.At, plan.Extent) = TableOf(facts.Term->Id, *facts.Codes);
+          else {
+            const CodeTable table = TableOf(facts.Term->Id, *facts.Codes);
+            plan.At = table.First;
+            plan.Extent = table.Extent;
+            plan.DenseCodes = table.Bits;
+          }
         }
       }
       plans_.push_back(plan);
@@ -124,22 +142,31 @@ class ElementPlans {
 
   static bool Fits(std::int32_t limit) noexcept { return limit >= 0 && limit <= 0xFFFF; }
 
+  // Where an identifier's codes lie among the slots, as ChildPlan keeps it.
+  struct CodeTable {
+    std::uint32_t First = 0;
+    std::uint32_t Extent = 0;
+    bool Bits = false;
+  };
+
   // One copy of each element's code list table (an element's list is the
-  // same wherever it occurs in a revision).
-  std::pair<std::uint32_t, std::uint32_t> TableOf(std::int32_t element, const CodeListIndex& index) {
+  // same wherever it occurs in a revision), bits or slots as the index
+  // keeps it.
+  CodeTable TableOf(std::int32_t element, const CodeListIndex& index) {
     const auto [at, fresh] = tables_.try_emplace(element);
     if (fresh) {
       const std::span<const std::uint64_t> slots = index.Slots();
-      at->second = {static_cast<std::uint32_t>(slots_.size()), static_cast<std::uint32_t>(slots.size() - 1)};
+      const auto extent = static_cast<std::uint32_t>(index.Bits() ? slots.size() : slots.size() - 1);
+      at->second = {static_cast<std::uint32_t>(slots_.size()), extent, index.Bits()};
       slots_.insert(slots_.end(), slots.begin(), slots.end());
     }
-    return {at->second.First, at->second.Mask};
+    return at->second;
   }
 
   OrdinalCache<Range> cache_;
   std::vector<ChildPlan> plans_;
   std::vector<std::uint64_t> slots_;
-  std::unordered_map<std::int32_t, CodeListIndex::Table> tables_;  // by element id
+  std::unordered_map<std::int32_t, CodeTable> tables_;  // by element id
 };
 
 }  // namespace x12

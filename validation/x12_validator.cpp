@@ -403,6 +403,10 @@ bool X12Validator::Passes(std::string_view segment, std::span<const ChildPlan> p
     switch (plan.Check) {
       case ValueCheck::None: break;
       case ValueCheck::Identifier: {
+        if (plan.DenseCodes) [[likely]] {
+          passes = plans_.HasShortCode(plan, value);  // any other value: the general way decides
+          break;
+        }
         const std::uint64_t key = CodeListIndex::Key(value);
         if (key == CodeListIndex::kNoKey) return false;  // searched the general way
         passes = plans_.HasCode(plan, key);

@@ -138,9 +138,13 @@ TEST(CodeListIndexTest, LargeListsAgreeWithTheSearchInPlaceAndCopied) {
       text += list.back() + ",";
     }
     const CodeListIndex index(text);
-    const CodeListIndex::Table table{static_cast<std::uint32_t>(arena.size()),
-                                     static_cast<std::uint32_t>(index.Slots().size() - 1)};
+    const auto first = static_cast<std::uint32_t>(arena.size());
+    const auto size = static_cast<std::uint32_t>(index.Slots().size());
     arena.insert(arena.end(), index.Slots().begin(), index.Slots().end());
+    const auto copied = [&](std::uint64_t key) {
+      return index.Bits() ? CodeBits::Find(arena.data(), {first, size}, key)
+                          : CodeListIndex::Find(arena.data(), {first, size - 1}, key);
+    };
     std::set<std::string> probes(list.begin(), list.end());
     for (int k = 0; k < 2000; ++k) probes.insert(code(random() % 11, random() % 4 != 0));
     for (const std::string& value : probes) {
@@ -148,7 +152,7 @@ TEST(CodeListIndexTest, LargeListsAgreeWithTheSearchInPlaceAndCopied) {
       ASSERT_EQ(index.Contains(value), found) << codes << " codes, value \"" << value << "\"";
       const std::uint64_t key = CodeListIndex::Key(value);
       if (key != CodeListIndex::kNoKey) {
-        ASSERT_EQ(CodeListIndex::Find(arena.data(), table, key), found)
+        ASSERT_EQ(copied(key), found)
             << codes << " codes, copied, value \"" << value << "\"";
       }
     }
