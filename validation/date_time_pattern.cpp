@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <bit>
-#include <cstring>
 
 #include "model/unicode_text.h"
+#include "validation/digit_word.h"
 
 namespace x12 {
 namespace {
@@ -170,37 +169,17 @@ bool IsValidDate(Fields f) noexcept {
 bool IsValidTime(const Fields& f) noexcept { return f.hour <= 23 && f.minute <= 59 && f.second <= 59; }
 
 // Values of four to eight bytes, the usual dates and times, are read as one
-// word: its bytes past the value are '0', a byte is a digit when its high
-// half is 3 and adding 6 leaves it so, and byte 2k of Pairs is the number
-// of digits 2k and 2k + 1.
-constexpr bool kWordReads = std::endian::native == std::endian::little;
-constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
-
-std::uint64_t Load(const char* p, std::size_t n) noexcept {
-  std::uint32_t low = 0, high = 0;
-  std::memcpy(&low, p, 4);
-  std::memcpy(&high, p + n - 4, 4);  // overlaps low for fewer than eight bytes
-  const std::size_t past = 8 - n;    // bytes of high that low holds already
-  const std::uint64_t tail = past == 4 ? 0 : (static_cast<std::uint64_t>(high) >> (8 * past)) << 32;
-  const std::uint64_t pad = past == 0 ? 0 : kZeros << (8 * n);
-  return low | tail | pad;
-}
-
-bool WordIsDigits(std::uint64_t word) noexcept {
-  return ((word & kHighHalves) ^ kZeros) == 0 && (((word + 0x0606060606060606ull) & kHighHalves) ^ kZeros) == 0;
-}
-
+// word (digit_word); byte 2k of Pairs is the number of digits 2k and 2k + 1.
 std::uint64_t Pairs(std::uint64_t word) noexcept {
-  const std::uint64_t digits = word - kZeros;
+  const std::uint64_t digits = word - digit_word::kZeros;
   return digits * 10 + (digits >> 8);
 }
 
 int PairAt(std::uint64_t pairs, int k) noexcept { return static_cast<int>((pairs >> (16 * k)) & 0xFF); }
 
 bool IsWordDate(std::string_view value, std::size_t yearDigits) noexcept {
-  const std::uint64_t word = Load(value.data(), value.size());
-  if (!WordIsDigits(word)) return false;
+  const std::uint64_t word = digit_word::Of(value.data(), value.size());
+  if (!digit_word::AllDigits(word)) return false;
   const std::uint64_t pairs = Pairs(word);
   Fields f;
   const int yearPairs = static_cast<int>(yearDigits / 2);
@@ -212,8 +191,8 @@ bool IsWordDate(std::string_view value, std::size_t yearDigits) noexcept {
 }
 
 bool IsWordTime(std::string_view value) noexcept {
-  const std::uint64_t word = Load(value.data(), value.size());
-  if (!WordIsDigits(word)) return false;
+  const std::uint64_t word = digit_word::Of(value.data(), value.size());
+  if (!digit_word::AllDigits(word)) return false;
   const std::uint64_t pairs = Pairs(word);
   Fields f;
   f.hour = PairAt(pairs, 0);
@@ -226,7 +205,7 @@ bool IsWordTime(std::string_view value) noexcept {
 
 bool DateTimePattern::IsDigitDate(std::string_view value, std::size_t yearDigits) noexcept {
   if (value.size() != yearDigits + 4) return false;
-  if (kWordReads && (yearDigits == 2 || yearDigits == 4)) return IsWordDate(value, yearDigits);
+  if (digit_word::kUsable && (yearDigits == 2 || yearDigits == 4)) return IsWordDate(value, yearDigits);
   if (!AllDigits(value)) return false;
   Fields f;
   f.year = Number(value, 0, yearDigits);
@@ -238,7 +217,7 @@ bool DateTimePattern::IsDigitDate(std::string_view value, std::size_t yearDigits
 
 bool DateTimePattern::IsDigitTime(std::string_view value, std::size_t digits) noexcept {
   if (value.size() != digits) return false;
-  if (kWordReads && digits >= 4 && digits <= 8) return IsWordTime(value);
+  if (digit_word::kUsable && digits >= 4 && digits <= 8) return IsWordTime(value);
   if (!AllDigits(value)) return false;
   Fields f;
   f.hour = Number(value, 0, 2);

@@ -87,9 +87,8 @@ std::int32_t ElementValidator::ValidateDate(std::string_view value, const Valida
     return 0;
   const std::size_t units = Units(value);
   if (units != 6 && units != 8) return codes::kDateLength;
-  const bool valid = options.DateFormat && !options.DateFormat->empty()
-                         ? DateTimePattern::IsDate(value, *options.DateFormat)
-                         : DateTimePattern::IsDigitDate(value, units - 4);  // yyMMdd or yyyyMMdd
+  const bool valid = builtIn ? DateTimePattern::IsDigitDate(value, units - 4)  // yyMMdd or yyyyMMdd
+                             : DateTimePattern::IsDate(value, *options.DateFormat);
   return valid ? 0 : codes::kInvalidDate;
 }
 
@@ -99,9 +98,8 @@ std::int32_t ElementValidator::ValidateTime(std::string_view value, const Valida
   if (builtIn && size >= 4 && size <= 8 && size != 5 && DateTimePattern::IsDigitTime(value, size)) return 0;
   const std::size_t units = Units(value);
   if (units != 4 && units != 6 && units != 7 && units != 8) return codes::kTimeLength;
-  const bool valid = options.TimeFormat && !options.TimeFormat->empty()
-                         ? DateTimePattern::IsTime(value, *options.TimeFormat)
-                         : DateTimePattern::IsDigitTime(value, units);  // hhmm, hhmmss, hhmmssf or hhmmssff
+  const bool valid = builtIn ? DateTimePattern::IsDigitTime(value, units)  // hhmm, hhmmss, hhmmssf or hhmmssff
+                             : DateTimePattern::IsTime(value, *options.TimeFormat);
   return valid ? 0 : codes::kInvalidTime;
 }
 

@@ -4,15 +4,14 @@
 // segment text; lengths count UTF-16 units.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "model/code_list_index.h"
 #include "model/definitions.h"
 #include "model/term_view.h"
 #include "translation/result_codes.h"
+#include "validation/digit_word.h"
 #include "validation/validate_options.h"
 
 namespace x12 {
@@ -95,7 +94,7 @@ struct ElementValidator {
                                 std::int32_t max, const ValidateOptions& options) noexcept {
     const bool decimal = check == ValueCheck::Decimal;
     const char32_t mark = options.DecimalMark;
-    const bool plain = std::endian::native != std::endian::little ? false
+    const bool plain = !digit_word::kUsable ? false
                        : decimal ? rule == LengthRule::Decimal && mark < 0x80 && mark != U'-' &&
                                      (mark < U'0' || mark > U'9')
                                : check == ValueCheck::Numeric && rule == LengthRule::Numeric;
@@ -103,9 +102,8 @@ struct ElementValidator {
     if (!plain || n == 0 || n > 8) [[unlikely]]
       return ValidateX12Type(value, check, options, nullptr) == 0 &&
              ValidateLength(value, rule, min, max, options, true) == 0;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kZeros = 0x30 * kOnes, kLows = 0x7F * kOnes;
-    constexpr std::uint64_t kHighHalves = 0xF0 * kOnes;
-    std::uint64_t word = WordOf(value.data(), n);
+    constexpr std::uint64_t kOnes = digit_word::kOnes, kLows = 0x7F * kOnes;
+    std::uint64_t word = digit_word::Of(value.data(), n);
     const std::uint64_t signs = (word & 0xFF) == '-';
     word ^= signs * ('-' ^ '0');
     std::uint64_t marked = 0;  // 0x80 in each byte that is the mark
@@ -114,30 +112,13 @@ struct ElementValidator {
       marked = ~(((t & kLows) + kLows) | t | kLows);
       word ^= (marked >> 7) * (static_cast<unsigned char>(mark) ^ '0');
     }
-    const bool digits = ((word & kHighHalves) ^ kZeros) == 0 && (((word + 6 * kOnes) & kHighHalves) ^ kZeros) == 0;
-    if (!digits || (marked & (marked - 1)) != 0) return false;
+    if (!digit_word::AllDigits(word) || (marked & (marked - 1)) != 0) return false;
     if (min == 0 && max == 0) return true;
     const auto length = static_cast<std::int64_t>(n - signs - (marked != 0 ? 1 : 0));
     return length >= min && length <= max;
   }
 
  private:
-  // The n bytes (1 to 8) of p as a little-endian word, those past them '0';
-  // reads no byte outside them.
-  static std::uint64_t WordOf(const char* p, std::size_t n) noexcept {
-    std::uint64_t word;
-    if (n >= 4) {
-      std::uint32_t low, high;
-      std::memcpy(&low, p, 4);
-      std::memcpy(&high, p + n - 4, 4);  // overlaps low for fewer than eight bytes
-      word = low | static_cast<std::uint64_t>(high) << (8 * (n - 4));
-    } else {
-      // The first, middle and last bytes: the same byte where they meet.
-      const auto at = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i); };
-      word = at(0) | at(n / 2) | at(n - 1);
-    }
-    return word | (0x3030303030303030ull << (8 * n - 1)) << 1;
-  }
   // The length check of a value whose signs or decimal mark may not count,
   // or that may hold characters of more than one byte.
   static std::int32_t CountedLength(std::string_view value, LengthRule rule, std::int32_t min, std::int32_t max,
