@@ -198,14 +198,16 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
 }
 
 // The plain members that follow, read a member at a time rather than a
-// token at a time, each written as OnPropertyName and OnString would.
-[[gnu::always_inline]] inline void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
+// token at a time, each written as OnPropertyName and OnString would. With
+// start, a segment that ends straight in the text is followed by the next
+// (ReadNextSegment) without a return to WriteSegment.
+[[gnu::always_inline]] inline void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::size_t* start) {
   const std::int32_t depth = reader.CurrentState().depth;
   if (!InOpenSegment(depth)) return;
   if (out_->GetMode() == ByteBuffer::Mode::Count)
-    ReadPlainMembers<true>(reader, depth);
+    ReadPlainMembers<true>(reader, depth, start);
   else
-    ReadPlainMembers<false>(reader, depth);
+    ReadPlainMembers<false>(reader, depth, start);
   FlushCount();
 }
 
@@ -217,7 +219,66 @@ void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value
 }
 
 template <bool Count>
-void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
+void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start) {
+  for (;;) {
+    ReadRun<Count>(reader, depth);
+    if (start == nullptr || !ReadNextSegment<Count>(reader, start)) return;
+    depth = reader.CurrentState().depth;
+  }
+}
+
+template <bool Count>
+[[gnu::always_inline]] inline bool BaseWriter::ReadNextSegment(JsonTokenReader& reader, std::size_t* start) {
+  // A segment held apart goes back to WriteToEnd at its end; so does one
+  // whose members were those of a composite.
+  if (out_ != text_ || reader.CurrentState().depth != segmentDepth_ + 1) return false;
+  JsonTokenReader::SegmentStep step;
+  if (!reader.PeekSegmentStep(std::uint64_t{1} << segmentDepth_ | std::uint64_t{1} << compositeDepth_,
+                              hasPendingTag_ ? segmentDepth_ : -1, step))
+    return false;
+  const bool named = step.name.data() != nullptr;
+  const std::string_view tag = named ? step.name.substr(0, step.tagLength) : pendingTag_;
+  const std::size_t n = tag.size();
+  // The usual one-byte terminator and tag of one to three bytes, the text
+  // far from its limit; a tag that would be held apart (it may begin with
+  // white space) goes the way that holds it apart.
+  const char32_t terminator = *separators_.Segment;
+  const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
+  if (n - 1 > 2 || terminator - 1 >= 0x7F || static_cast<unsigned char>(tag.front()) <= ' ' ||
+      written > kMaxTextBytes - 4)
+    return false;
+  // The segment's end, as OnEndObject and WriteSegment's loop leave it.
+  ClearPositions();
+  position_ = readerStart_ + step.closedAt;
+  state_ = step.closed;
+  // Its terminator, and the next one's tag, as AppendTag writes it.
+  if constexpr (Count) {
+    *start = out_->Total() + pendingCount_ + 1;
+    pendingCount_ += 1 + n;
+  } else {
+    char* const at = out_->Reserve(4);
+    at[0] = static_cast<char>(terminator);
+    at[1] = tag[0];
+    at[1 + n / 2] = tag[n / 2];
+    at[n] = tag[n - 1];
+    out_->Commit(1);
+    *start = out_->Total();
+    out_->Commit(n);
+  }
+  // What opens up to the next, as OnOpening hands it on.
+  reader.TakeSegmentStep(step);
+  if (named) {
+    lastName_ = step.name;
+    pendingTag_ = tag;
+    hasPendingTag_ = true;
+    compositeDepth_ = 0;
+  }
+  segmentDepth_ = step.depth;
+  return true;
+}
+
+template <bool Count>
+[[gnu::always_inline]] inline void BaseWriter::ReadRun(JsonTokenReader& reader, std::int32_t depth) {
   // What holds for every member of the run: they share the depth, so
   // whether they are elements, the composite around them and their
   // separators. A member that needs more than this goes the token way.
@@ -356,7 +417,7 @@ bool BaseWriter::WriteSegment(ByteBuffer& out, std::size_t* start) {
       if (read != JsonTokenReader::Opening::Closed && OnOpening(read, got, reader.Depth())) {
         // The members, and after a composite's '}' those that follow it.
         for (;;) {
-          ReadPlainMembers(reader);
+          ReadPlainMembers(reader, start);
           if (reader.ReadEndOfContainer() != JsonTokenType::EndObject) break;
           if (OnEndObject(reader)) {
             if (last()) return true;
@@ -379,11 +440,11 @@ bool BaseWriter::WriteSegment(ByteBuffer& out, std::size_t* start) {
         break;
       case JsonTokenType::StartObject:
         OnStartObject(depth);
-        ReadPlainMembers(reader);
+        ReadPlainMembers(reader, start);
         break;
       case JsonTokenType::String:
         OnString(reader);
-        ReadPlainMembers(reader);
+        ReadPlainMembers(reader, start);
         break;
       case JsonTokenType::EndObject:
         if (OnEndObject(reader) && last()) return true;

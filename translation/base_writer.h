@@ -74,7 +74,7 @@ class BaseWriter {
   // True at the end of the segment, which it then closes.
   bool OnEndObject(const JsonTokenReader& reader);
   void OnString(const JsonTokenReader& reader);
-  void ReadPlainMembers(JsonTokenReader& reader);
+  void ReadPlainMembers(JsonTokenReader& reader, std::size_t* start);
   // A member of an open segment: the separators before its value.
   void OnMemberName(std::string_view name, std::int32_t depth, const char* readableEnd) {
     // A position out of range is refused before anything of the member is appended.
@@ -113,7 +113,16 @@ class BaseWriter {
   // The plain members that follow in the reader, each written as
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
   template <bool Count>
-  void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth);
+  void ReadRun(JsonTokenReader& reader, std::int32_t depth);
+  // ReadRun, then with start (as WriteSegment's) the runs of the segments
+  // that follow while ReadNextSegment opens them.
+  template <bool Count>
+  void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start);
+  // After a run, as WriteSegment would go on: the end of the segment, which
+  // ends straight in the text, and what opens up to the next segment, when
+  // they have the usual shape; true when it is open.
+  template <bool Count>
+  bool ReadNextSegment(JsonTokenReader& reader, std::size_t* start);
   // What a run of plain members writes between its values, the same for
   // every run of its kind: made once from the separators, per whether the
   // members are elements and whether they lie in a composite.

@@ -111,6 +111,36 @@ class JsonTokenReader {
   // says how far it got. Most segments and loops of a translation document
   // begin so.
   Opening ReadOpening(std::uint64_t watched, OpenedName& got) noexcept;
+  // The stretch from the '}' that ends an object's members to the '{' that
+  // opens the next segment, as PeekSegmentStep found it.
+  struct SegmentStep {
+    JsonReaderState closed;  // after the '}'
+    std::size_t closedAt;    // bytes consumed up to the end of the '}'
+    std::string_view name;   // the last name read; null when none
+    std::size_t tagLength;   // the segment's tag, as ReadOpening cuts it; 0 when it opens at an element
+    std::int32_t depth;      // the '{''s
+    std::uint64_t objects;   // the nesting after it
+    std::size_t end;         // bytes consumed up to the end of the '{'
+  };
+  // After the last value of an object whose '}' follows: that '}', the
+  // closing brackets after it (as ReadOpening reads them), a ',', then
+  // openings, each a plain name with its '{' or "[{" or an array element's
+  // '{', none without room in the nesting, up to the first that opens a
+  // segment: a name whose tag has at most three bytes, or an element's '{'
+  // at elementDepth. Tells whether the stretch has that shape without
+  // reading it; TakeSegmentStep then reads it as Reads would. The usual way
+  // from one segment to the next.
+  bool PeekSegmentStep(std::uint64_t watched, std::int32_t elementDepth, SegmentStep& step) const noexcept;
+  void TakeSegmentStep(const SegmentStep& step) noexcept {
+    state_.objects = step.objects;
+    state_.depth = step.depth + 1;
+    state_.expect = JsonExpect::NameOrEnd;
+    type_ = JsonTokenType::StartObject;
+    tokenDepth_ = step.depth;
+    raw_ = std::string_view(data_.data() + step.end - 1, 1);
+    escaped_ = false;
+    consumed_ = step.end;
+  }
   // Reads the '}' or ']' that ends the open object or array just after its
   // opening or a value, as Read would: gives EndObject or EndArray, or None,
   // reading nothing.
@@ -386,6 +416,73 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   state_.expect = object ? JsonExpect::NameOrEnd : JsonExpect::ValueOrEnd;
   got = {std::string_view(q, static_cast<std::size_t>(nameEnd - q)), tag, depth, object};
   return Opening::Named;
+}
+
+[[gnu::always_inline]] inline bool JsonTokenReader::PeekSegmentStep(std::uint64_t watched, std::int32_t elementDepth,
+                                                                  SegmentStep& step) const noexcept {
+  const char* const s = data_.data();
+  const char* const e = s + data_.size();
+  const char* p = s + consumed_;
+  std::int32_t depth = state_.depth;
+  std::uint64_t objects = state_.objects;
+  const auto isObject = [&objects](std::int32_t d) { return ((objects >> (d - 1)) & 1) != 0; };
+  if (state_.expect != JsonExpect::CommaOrEnd || depth < 2 || p == e || *p != '}' || !isObject(depth)) return false;
+  ++p;
+  --depth;
+  step.closedAt = static_cast<std::size_t>(p - s);
+  step.closed = {objects, depth, JsonExpect::CommaOrEnd, state_.offset + step.closedAt};
+  // The closing brackets after it, as ReadOpening reads them.
+  while (p != e && depth > 1 && *p == (isObject(depth) ? '}' : ']') && ((watched >> (depth - 1)) & 1) == 0) {
+    --depth;
+    ++p;
+  }
+  if (p == e || *p != ',') return false;
+  ++p;
+  step.name = {};
+  for (;;) {
+    if (depth >= kMaxDepth) return false;
+    const std::uint64_t bit = std::uint64_t{1} << depth;
+    if (!isObject(depth)) {
+      if (p == e || *p != '{') return false;
+      objects |= bit;
+      ++p;
+      if (depth == elementDepth) {
+        step.tagLength = 0;
+        break;
+      }
+      ++depth;
+      continue;
+    }
+    if (p == e || *p != '"') return false;
+    const char* const q = p + 1;  // the name's first byte
+    const char* underscore;
+    const char* const nameEnd = SkipPlainName(q, e, underscore);
+    if (e - nameEnd < 4 || nameEnd[0] != '"' || nameEnd[1] != ':') return false;
+    const auto length = static_cast<std::size_t>(nameEnd - q);
+    const std::size_t tag = underscore == nullptr || underscore == q ? length : static_cast<std::size_t>(underscore - q);
+    step.name = std::string_view(q, length);
+    if (nameEnd[2] == '{') {
+      objects |= bit;
+      p = nameEnd + 3;
+    } else if (nameEnd[2] == '[' && nameEnd[3] == '{' && depth + 1 < kMaxDepth) {
+      objects = (objects & ~bit) | bit << 1;
+      ++depth;
+      p = nameEnd + 4;
+    } else {
+      return false;
+    }
+    if (tag <= 3) {
+      step.tagLength = tag;
+      break;
+    }
+    // A loop or another container of no segment: the next opens within it.
+    elementDepth = -1;
+    ++depth;
+  }
+  step.depth = depth;
+  step.objects = objects;
+  step.end = static_cast<std::size_t>(p - s);
+  return true;
 }
 
 inline void JsonTokenReader::Pop() noexcept { --state_.depth; }
