@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -669,6 +670,133 @@ TEST(JsonTokenReader, OpeningsLeaveTheReaderAsReadDoes) {
       EXPECT_EQ(next, steps.size()) << "watched " << watched;
     }
   }
+}
+
+// PeekSegmentStep after every string value: where it finds the stretch
+// usual, that stretch must be the '}' after the value, closers (none at a
+// watched depth), a ',' and openings up to the first that opens a segment
+// (a name whose tag has at most three bytes, or an element's '{' at
+// elementDepth before any name), each as the Reads of its tokens read it;
+// TakeSegmentStep must leave the reader as they do, and it reads on, or
+// fails, exactly as a token at a time.
+TEST(JsonTokenReader, SegmentStepsLeaveTheReaderAsReadDoes) {
+  const std::string bodies[] = {
+      R"("N1":{"A_1":"x"},"N2_Name":{"A_1":"y"},"REF":[{"A_1":"y"},{"A_2":"z"}],"PER":[{"A_1":"p"}],"N3":{"A_1":"q"},)"
+      R"("Loop_2000":[{"HL_Level":{"A_1":"1"},"Loop_2100":[{"N9":{"A_1":"q"}}]},{"HL_Level":{"A_1":"2"}}],)"
+      R"("LoopA":{"LoopB":[{"LoopC":{"N4":[{"A_1":"deep"}]}}]},"N5":{"A_1":"r"})",
+      R"("N1":{"A_1":"x"},"ABCD":{"N2":{"A_1":"y"}},"_x":{"A_1":"z"},"":{"A_1":"e"},"NoUnderscore":[{"X":{"A_1":"w"}}])",
+      R"("N1":{"A_1":"x"},"N2":{},"N3":[],"N4":[[{}]],"N5":"s","N6":{"A_1":"x"},"N7":["s"],"N8":{"A_1":"x"},"N9":5)",
+      R"("N1":{"A_1":"x"} ,"N2":{"A_1":"x"}, "N3":{"A_1":"x"},"N4" :{"A_1":"x"},"N\u0035":{"A_1":"x"},"N6":{ "A_1":"x"})",
+      R"("N1":{"A_1":"x"}],"N2":{"A_1":"y"}},"N3":[{"A_1":"z"}}],"N4":{"A_1":"w"})",
+  };
+  std::vector<std::string> docs;
+  for (const std::string& body : bodies) {
+    const std::string doc = R"([{"H":{"A_1":"a"},)" + body + "}]";
+    for (std::size_t length = 0; length <= doc.size(); ++length) docs.push_back(doc.substr(0, length));
+  }
+  // The nesting limit at each kind of opening: a name's '{' or "[{" (either
+  // bracket the 65th) and an element's '{', after a loop's names too.
+  for (const std::string_view opening : {R"("N2":{"A_1":"y"})", R"("N2":[{"A_1":"y"}])", R"({"A_1":"y"})",
+                                     R"("Loop":{"N2":{"A_1":"y"}})", R"("Loop":[{"N2":{"A_1":"y"}}])"}) {
+    const bool element = opening[0] == '{';
+    for (int depth = 60; depth <= 65; ++depth) {
+      std::string doc;
+      for (int k = 0; k < depth - 2; ++k) doc += element ? "[" : R"({"L":)";
+      doc += element ? R"([{"A_1":"x"},)" : R"({"N1":{"A_1":"x"},)";
+      docs.push_back(doc + std::string(opening));
+    }
+  }
+  std::size_t taken = 0;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    std::vector<Step> steps;
+    std::string error;
+    try {
+      JsonTokenReader reader(doc, /*finalBlock=*/true);
+      while (reader.Read()) steps.push_back(StepOf(reader));
+    } catch (const JsonError& e) {
+      error = e.what();
+    }
+    // After each string value, with depths watched or not and elements
+    // opening segments at a few depths.
+    JsonTokenReader at(doc, /*finalBlock=*/true);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ASSERT_TRUE(at.Read());
+      if (steps[i].token.type != T::String) continue;
+      for (const std::int32_t elementDepth : {-1, 3, 63}) {
+        for (const std::uint64_t watched : {std::uint64_t{0}, std::uint64_t{0x5555555555555555}}) {
+          JsonTokenReader reader = at;
+          JsonTokenReader::SegmentStep step{};
+          if (!reader.PeekSegmentStep(watched, elementDepth, step)) {
+            EXPECT_EQ(StepOf(reader).consumed, steps[i].consumed);  // nothing read
+            continue;
+          }
+          ++taken;
+          std::size_t k = i + 1;
+          ASSERT_LT(k, steps.size());
+          ASSERT_EQ(steps[k].token.type, T::EndObject);
+          EXPECT_EQ(step.closedAt, steps[k].consumed);
+          EXPECT_TRUE(SameState(step.closed, steps[k].state));
+          for (++k; k < steps.size() && (steps[k].token.type == T::EndObject || steps[k].token.type == T::EndArray); ++k)
+            EXPECT_EQ((watched >> steps[k].token.depth) & 1, 0u);
+          // The openings, the last of them a segment's.
+          std::string name;
+          bool named = false, segment = false;
+          std::size_t tag = 0;
+          while (!segment) {
+            ASSERT_LT(k, steps.size());
+            const Token& token = steps[k].token;
+            if (token.type == T::StartObject) {
+              segment = !named && token.depth == elementDepth;
+              if (!segment) ++k;
+              continue;
+            }
+            ASSERT_EQ(token.type, T::PropertyName);
+            named = true;
+            name = token.text;
+            const std::size_t cut = name.find('_');
+            tag = cut == std::string::npos || cut == 0 ? name.size() : cut;
+            ++k;
+            ASSERT_LT(k, steps.size());
+            if (steps[k].token.type == T::StartArray) ++k;
+            ASSERT_LT(k, steps.size());
+            ASSERT_EQ(steps[k].token.type, T::StartObject);
+            segment = tag <= 3;
+            if (!segment) ++k;
+          }
+          EXPECT_EQ(step.name, name);
+          EXPECT_EQ(step.name.data() != nullptr, named);
+          if (named) {
+            EXPECT_EQ(step.tagLength, tag);
+          }
+          EXPECT_EQ(step.depth, steps[k].token.depth);
+          EXPECT_EQ(step.end, steps[k].consumed);
+          reader.TakeSegmentStep(step);
+          const Step now = StepOf(reader);
+          EXPECT_EQ(now.token, steps[k].token);
+          EXPECT_EQ(now.consumed, steps[k].consumed);
+          EXPECT_TRUE(SameState(now.state, steps[k].state));
+          // It reads on as a token at a time.
+          std::string failure;
+          const std::size_t until = std::min(steps.size(), k + 4);
+          try {
+            for (++k; k < until && reader.Read(); ++k) EXPECT_EQ(StepOf(reader).token, steps[k].token);
+            if (k == steps.size()) {
+              EXPECT_FALSE(reader.Read());
+            }
+          } catch (const JsonError& e) {
+            failure = e.what();
+          }
+          if (k == steps.size()) {
+            EXPECT_EQ(failure, error);
+          }
+          EXPECT_EQ(k, until);
+        }
+      }
+    }
+  }
+  // The usual stretches are taken.
+  EXPECT_GT(taken, 5000u) << taken;
 }
 
 // The members of a run as a byte at a time reads them: each plain name and

@@ -198,5 +198,44 @@ TEST(X12WriterPaths, KeepsTheNestingLimit) {
   }
 }
 
+// From one segment to the next the writer reads the end, the closing
+// brackets and what opens next in one step: where that opens deeper than
+// the segment before (an array of segments, loops), the 65th level is
+// refused at its offset, in both counting and writing, with and without a
+// postfix.
+TEST(X12WriterPaths, KeepsTheNestingLimitBetweenSegments) {
+  const std::string bodies[] = {
+      R"("N1":{"A_1":"x"},"N2":[{"A_1":"y"}])",
+      R"("N1":{"A_1":"x"},"Loop":{"N2":{"A_1":"y"}})",
+      R"("N1":{"A_1":"x"},"Loop":[{"N2":[{"A_1":"y"}]}])",
+      R"("N1":[{"A_1":"x"}],"Loop":[{"N2":{"A_1":"y"}},{"N3":{"A_1":"z"}}])",
+  };
+  for (const std::string& body : bodies) {
+    for (int levels = 56; levels <= 63; ++levels) {
+      std::string nested;
+      for (int k = 0; k < levels; ++k) nested += R"("Loop":{)";
+      nested += body + std::string(static_cast<std::size_t>(levels), '}');
+      const std::string doc = WriterDoc(nested);
+      SCOPED_TRACE(doc);
+      ExpectSameOutcome(doc);
+      const std::size_t at = TooDeep(doc);
+      if (at == std::string::npos) continue;
+      const std::string expected = "JSON nesting deeper than 64 levels at offset " + std::to_string(at);
+      for (const bool postfix : {false, true}) {
+        for (const bool count : {false, true}) {
+          try {
+            ByteBuffer out;
+            if (count) out.CountOnly();
+            X12Writer(doc).WriteToEnd(postfix ? std::optional<std::string_view>("\n") : std::nullopt, out);
+            ADD_FAILURE() << "no failure";
+          } catch (const JsonError& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace x12
