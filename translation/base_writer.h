@@ -195,7 +195,7 @@ class BaseWriter {
   // Two more than the depths, so that it clears four at a time.
   std::array<std::int32_t, JsonTokenReader::kMaxDepth + 4> positions_{};
   std::int32_t deepestPosition_ = 0;  // positions_ beyond this are 0
-  void ClearPositions() noexcept {
+  [[gnu::always_inline]] void ClearPositions() noexcept {
     // Only the depths below the segment's own hold positions: from there up
     // to the deepest used, four at a time (a fill of them all, or of a
     // length that varies, costs more than the segment's members).
