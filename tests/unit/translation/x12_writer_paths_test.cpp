@@ -45,7 +45,8 @@ std::string Spaced(std::string_view json, bool closers = false) {
 }
 
 // The text written, its count, the text without a postfix (the segments
-// then follow each other within one call), or the failure without its offset.
+// then follow each other within one call) or its failure and what a Write
+// then gives, or the failure without its offset.
 struct Outcome {
   std::string text;
   std::size_t counted = 0;
@@ -66,10 +67,21 @@ Outcome Write(const std::string& doc) {
   } catch (const std::exception& e) {
     outcome.failure = failure(e);
   }
+  std::optional<X12Writer> writer;
   try {
-    outcome.joined = X12Writer(doc).WriteToEnd(std::nullopt);
+    writer.emplace(doc);
+    outcome.joined = writer->WriteToEnd(std::nullopt);
   } catch (const std::exception& e) {
     outcome.joined = "failed: " + failure(e);
+    // A Write after the failure reads again from the end of the last
+    // segment written.
+    if (writer) {
+      try {
+        outcome.joined += writer->Write() ? "; then " + std::string(writer->SegmentText()) : "; then none";
+      } catch (const std::exception& again) {
+        outcome.joined += "; then failed: " + failure(again);
+      }
+    }
   }
   return outcome;
 }
