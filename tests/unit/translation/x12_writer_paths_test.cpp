@@ -143,6 +143,16 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
       R"("Loop":[{"N1":{"A_1":"x"}]],"N2":{"A_1":"y"})",
       R"("N1":{"A_1":"x"}],"N2":{"A_1":"y"})",
       R"("N1":[{"A_1":"x"},"N2":{"A_1":"y"}])",
+      // From one segment straight to the next: names without "_", loops
+      // named so, arrays of segments after loops, held-apart and empty tags,
+      // empty segments, a composite before the end, a tag of four bytes.
+      R"("N1":{"A_1":"x"},"N2":{"A_1":"y"},"ABCD":{"N3":{"A_1":"z"}},"Loop":[{"N4":{"A_1":"w"}},)"
+      R"({"N5":[{"A_1":"v"},{"A_2":"u"}]}],"N6":{"A_1":"t"},"N7_Name":[{"A_3":"s"}],"N8":{"A_1":"r"})",
+      R"("N1":{"A_1":"x"}," N2":{"A_1":"y"},"N3":[{"A_1":"z"}],"  ":[{"A_1":"q"},{"A_1":"r"}],"N4":{"A_1":"s"})",
+      R"("N1":{"A_1":"x"},"N2":{},"N3":{"A_1":"y"},"N4":[{}],"N5":{"A_1":"z"},"":{"A_1":"e"},"_":{"A_1":"f"})",
+      R"("N1":{"A_1":"x","C_2":{"E_1":"1"}},"N2":[{"C_1":{"E_1":"2"}},{"A_2":"after a composite"}],"N3":{"A_1":"y"})",
+      R"("Loop":[{"N1":[{"A_1":"x"}]},{"N1":[{"A_1":"y"},{"A_1":"z"}]}],"N2":{"A_1":"w"},"N\u0033":[{"A_1":"v"},{"A_1":"u"}])",
+      R"("N1":{"A_1":"x"},"ABCD_1":{"A_1":"a loop of four"},"N2":{"A_1":"y"},"N3":{"A_1":"z"},"N4":"value")",
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
@@ -154,13 +164,16 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
 // that ends anywhere within those (or anywhere at all) fails as it does a
 // token at a time.
 TEST(X12WriterPaths, DocumentsEndingAtEveryOffsetFailAlike) {
-  const std::string doc = WriterDoc(
-      R"("N1":{"A_1":"x"},"REF":[{"A_1":"y"},{"A_2":"z"}],"Loop_2000":[{"HL_Level":{"A_1":"1"},)"
-      R"("C1":{"C_2":{"E_1":"1"},"B_3":"b"},"Loop_2100":[{"N9":{"A_1":"q"}}]}],"N2":[],"N3":{})");
-  for (std::size_t length = 0; length <= doc.size(); ++length) {
-    const std::string cut = doc.substr(0, length);
-    SCOPED_TRACE(cut);
-    ExpectSameOutcome(cut);
+  for (const std::string& doc :
+       {WriterDoc(R"("N1":{"A_1":"x"},"REF":[{"A_1":"y"},{"A_2":"z"}],"Loop_2000":[{"HL_Level":{"A_1":"1"},)"
+                  R"("C1":{"C_2":{"E_1":"1"},"B_3":"b"},"Loop_2100":[{"N9":{"A_1":"q"}}]}],"N2":[],"N3":{})"),
+        WriterDoc(R"("N1":{"A_1":"x"},"N2_Name":{"A_1":"y"},"Loop":[{"N3":{"A_1":"z"}},{"N4":[{"A_1":"w"}]}],)"
+                  R"(" N5":{"A_1":"v"},"N6":{"A_1":"u"},"N7":[{"A_1":"t"},{"A_2":"s"}],"N8":{"A_1":"r"})")}) {
+    for (std::size_t length = 0; length <= doc.size(); ++length) {
+      const std::string cut = doc.substr(0, length);
+      SCOPED_TRACE(cut);
+      ExpectSameOutcome(cut);
+    }
   }
 }
 
