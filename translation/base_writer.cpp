@@ -202,12 +202,30 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
 [[gnu::always_inline]] inline void BaseWriter::ReadPlainMembers(JsonTokenReader& reader) {
   const std::int32_t depth = reader.CurrentState().depth;
   if (!InOpenSegment(depth)) return;
-  if (out_->GetMode() == ByteBuffer::Mode::Count)
-    ReadPlainMembers<true>(reader, depth);
+  const bool count = out_->GetMode() == ByteBuffer::Mode::Count;
+#if X12_WIDE_MEMBERS
+  if (wideMembers_) {
+    if (count)
+      ReadPlainMembersWide<true>(reader, depth);
+    else
+      ReadPlainMembersWide<false>(reader, depth);
+    FlushCount();
+    return;
+  }
+#endif
+  if (count)
+    ReadPlainMembers<true, false>(reader, depth);
   else
-    ReadPlainMembers<false>(reader, depth);
+    ReadPlainMembers<false, false>(reader, depth);
   FlushCount();
 }
+
+#if X12_WIDE_MEMBERS
+template <bool Count>
+void BaseWriter::ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth) {
+  ReadPlainMembers<Count, true>(reader, depth);
+}
+#endif
 
 void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value, std::int32_t depth) {
   lastName_ = name;
@@ -216,7 +234,7 @@ void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value
   OnPlainValue(value);
 }
 
-template <bool Count>
+template <bool Count, bool Wide>
 void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   // What holds for every member of the run: they share the depth, so
   // whether they are elements, the composite around them and their
@@ -257,8 +275,8 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     pending = 0;
   };
   load();
-  reader.ReadPlainMembers([&](std::string_view memberName, const char* underscore,
-                              std::string_view value) __attribute__((always_inline)) {
+  reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
+                                    std::string_view value) __attribute__((always_inline)) {
     std::int32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
     // Up to 99 and at least 1: no overflow below.

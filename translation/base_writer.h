@@ -40,6 +40,9 @@ class BaseWriter {
   std::size_t WriteToEnd(std::optional<std::string_view> postfix, ByteBuffer& out);
 
   const Separators& GetSeparators() const noexcept { return separators_; }
+  // Runs of plain members are read 128 bytes at a time with AVX2 where the
+  // processor has it (the default); off, 64 at a time with SSE2.
+  void UseWideMembers(bool on) noexcept { wideMembers_ = on && JsonTokenReader::WideMembersAvailable(); }
 
  protected:
   // `ediStream` is the whole document in the caller's memory, which must
@@ -112,8 +115,17 @@ class BaseWriter {
   }
   // The plain members that follow in the reader, each written as
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
-  template <bool Count>
+  template <bool Count, bool Wide>
   void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth);
+  // ReadPlainMembers<Count, true> compiled for AVX2 as a whole: everything
+  // it calls is inlined (the rare member that needs more is a call), so
+  // that the masks' AVX2 code lies in one function and a run pays no
+  // switch between the two instruction sets.
+#if X12_WIDE_MEMBERS
+  template <bool Count>
+  [[gnu::target("avx2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth);
+#endif
+  bool wideMembers_ = JsonTokenReader::WideMembersAvailable();
   // What a run of plain members writes between its values, the same for
   // every run of its kind: made once from the separators, per whether the
   // members are elements and whether they lie in a composite.
