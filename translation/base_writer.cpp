@@ -42,11 +42,10 @@ void BaseWriter::MakeRunBytes() noexcept {
       // A wide separator before each element, or before each value of
       // members that are no elements (the first may need none): every member
       // then goes the token way, which writes the same.
-      const bool wide = element ? !narrow(separators_.DataElement) : !narrow(before);
-      runBytes_[2 * std::size_t{element} + std::size_t{composite}] = {
-          static_cast<char>(skip), static_cast<char>(before),
-          // A few skipped positions are written by one store of eight separators.
-          static_cast<std::uint8_t>(narrow(skip) ? 8 : 0), wide};
+      // So do they with a wide separator for skipped positions.
+      const bool wide = (element ? !narrow(separators_.DataElement) : !narrow(before)) || !narrow(skip);
+      runBytes_[2 * std::size_t{element} + std::size_t{composite}] = {static_cast<char>(skip),
+                                                                      static_cast<char>(before), wide};
     }
   }
 }
@@ -242,7 +241,6 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   const bool element = depth == segmentDepth_ + 1;
   const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
   const RunBytes bytes = runBytes_[2 * std::size_t{element} + std::size_t{composite != 0}];
-  const std::size_t skipsAllowed = bytes.skipsAllowed;
   const bool wide = bytes.wide;
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
              beforeByte = bytes.before;
@@ -252,16 +250,20 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   // The state of the run, kept here and handed back before a member that
   // goes the token way and at the end.
   std::int32_t last = 0;
-  bool valueSeparator = false;
-  std::size_t pending = 0;  // Count: bytes not yet in pendingCount_
+  // The separator before a member's skipped positions and value: an
+  // element's, or a value's when the member name before wrote none. Only
+  // the first member of a run may need none; after it there is one.
+  std::size_t lead = 0;
   // Bytes the text may still take; below 0 when every member goes the
-  // token way (so that one test of a member's bytes tells).
-  std::int64_t room = 0;
+  // token way (so that one test of a member's bytes tells). Count: the
+  // bytes of the members since it was worked out are those it lost.
+  std::int64_t room = 0, roomBefore = 0;
   const auto load = [&] {
     last = lastField;
-    valueSeparator = !element && !separatorWritten_;
+    lead = std::size_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
+    roomBefore = room;
   };
   std::string_view name;  // the last member's; null until one is read
   const auto store = [&] {
@@ -271,8 +273,7 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
     lastField = last;
     separatorWritten_ = false;
-    pendingCount_ += pending;
-    pending = 0;
+    if constexpr (Count) pendingCount_ += static_cast<std::size_t>(roomBefore - room);
   };
   load();
   reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
@@ -282,10 +283,11 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     // Up to 99 and at least 1: no overflow below.
     const std::int32_t skipped = position - last - 1;
     const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
-    const bool separator = valueSeparator;
-    const std::size_t total = std::size_t{element} + skips + std::size_t{separator} + value.size();
-    // One test of all the ways a member may need more (bitwise: no branch each).
-    if (!usual | (skips > skipsAllowed) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
+    const std::size_t total = lead + skips + value.size();
+    // One test of all the ways a member may need more (bitwise: no branch
+    // each): an unusual name, more skipped positions than one store of
+    // eight separators writes, too little room.
+    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);
@@ -294,26 +296,25 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     }
     name = memberName;
     last = position;
-    valueSeparator = !element;
     room -= static_cast<std::int64_t>(total);
-    if constexpr (Count) {
-      pending += total;
-    } else {
+    if constexpr (!Count) {
       // Room for sixteen bytes of the value, which a short one takes in one
-      // copy while the input holds as many past it.
+      // copy while the input holds as many past it. An element's separator
+      // comes before the skipped positions, a value's after them.
       char* at = out_->Reserve(total + 16);
       *at = elementByte;
       at += element;
       std::memset(at, skipByte, 8);
       at += skips;
       *at = beforeByte;
-      at += separator;
+      at += lead - std::size_t{element};
       if (value.size() <= 16 && end - value.data() >= 16)
         std::memcpy(at, value.data(), 16);
       else
         std::memcpy(at, value.data(), value.size());
       out_->Commit(total);
     }
+    lead = 1;
   });
   store();
 }

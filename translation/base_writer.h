@@ -132,7 +132,6 @@ class BaseWriter {
   struct RunBytes {
     char skip;    // written for each skipped position
     char before;  // written before a value that is no element's
-    std::uint8_t skipsAllowed;  // skipped positions one store writes (0 or 8)
     bool wide;    // a separator of more than one byte: the token way
   };
   std::array<RunBytes, 4> runBytes_{};  // [2 * element + (composite != 0)]
