@@ -117,13 +117,14 @@ class BaseWriter {
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
   template <bool Count, bool Wide>
   void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth);
-  // ReadPlainMembers<Count, true> compiled for AVX2 as a whole: everything
+  // ReadPlainMembers<Count, true> compiled for AVX2, BMI and BMI2 (shifts
+  // of the masks by any register) as a whole: everything
   // it calls is inlined (the rare member that needs more is a call), so
   // that the masks' AVX2 code lies in one function and a run pays no
   // switch between the two instruction sets.
 #if X12_WIDE_MEMBERS
   template <bool Count>
-  [[gnu::target("avx2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth);
+  [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth);
 #endif
   bool wideMembers_ = JsonTokenReader::WideMembersAvailable();
   // What a run of plain members writes between its values, the same for

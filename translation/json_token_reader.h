@@ -97,14 +97,16 @@ class JsonTokenReader {
   // translation document are such, and this reads them without a token at
   // a time. When onMember throws, the reader is unusable.
   // Wide: the members are read from windows of 128 bytes made with AVX2,
-  // for a caller compiled for AVX2 as a whole and only where the processor
-  // has it; else of 64 bytes made with SSE2.
+  // for a caller compiled for AVX2, BMI and BMI2 as a whole and only where
+  // the processor has them; else of 64 bytes made with SSE2.
   template <bool Wide = false, class OnMember>
   void ReadPlainMembers(OnMember&& onMember);
-  // Whether the processor has AVX2 (told once per process).
+  // Whether the processor has AVX2, and BMI and BMI2 for the walk over
+  // the masks (told once per process).
   static bool WideMembersAvailable() noexcept {
 #if X12_WIDE_MEMBERS
-    static const bool available = __builtin_cpu_supports("avx2");
+    static const bool available =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     return available;
 #else
     return false;

@@ -692,7 +692,7 @@ struct PlainRun {
 // function compiled for AVX2 as a whole, reading windows of 128 bytes.
 #if X12_WIDE_MEMBERS
 template <class OnMember>
-[[gnu::target("avx2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, OnMember& onMember) {
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, OnMember& onMember) {
   reader.ReadPlainMembers<true>(onMember);
 }
 #endif
