@@ -254,15 +254,25 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
   // element's, or a value's when the member name before wrote none. Only
   // the first member of a run may need none; after it there is one.
   std::size_t lead = 0;
-  // Bytes the text may still take; below 0 when every member goes the
-  // token way (so that one test of a member's bytes tells). Count: the
-  // bytes of the members since it was worked out are those it lost.
+  // Bytes the text may still take, and while writing the buffer too
+  // without growing; below 0 when every member goes the token way (so that
+  // one test of a member's bytes tells). The bytes of the members since it
+  // was worked out are those it lost.
   std::int64_t room = 0, roomBefore = 0;
+  char* next = nullptr;  // where the next member goes
   const auto load = [&] {
     last = lastField;
     lead = std::size_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
+    if constexpr (!Count) {
+      // Room for sixteen bytes of a value past its member, which a short
+      // value takes in one copy. A member that does not fit goes the token
+      // way, which grows the buffer.
+      next = out_->Reserve(0);
+      const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 16;
+      room = free < room ? free : room;
+    }
     roomBefore = room;
   };
   std::string_view name;  // the last member's; null until one is read
@@ -273,7 +283,10 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
     lastField = last;
     separatorWritten_ = false;
-    if constexpr (Count) pendingCount_ += static_cast<std::size_t>(roomBefore - room);
+    if constexpr (Count)
+      pendingCount_ += static_cast<std::size_t>(roomBefore - room);
+    else
+      out_->Commit(static_cast<std::size_t>(roomBefore - room));
   };
   load();
   reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
@@ -298,10 +311,11 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
     last = position;
     room -= static_cast<std::int64_t>(total);
     if constexpr (!Count) {
-      // Room for sixteen bytes of the value, which a short one takes in one
-      // copy while the input holds as many past it. An element's separator
-      // comes before the skipped positions, a value's after them.
-      char* at = out_->Reserve(total + 16);
+      // A short value is copied as sixteen bytes while the input holds as
+      // many past it. An element's separator comes before the skipped
+      // positions, a value's after them.
+      char* at = next;
+      next += total;
       *at = elementByte;
       at += element;
       std::memset(at, skipByte, 8);
@@ -312,7 +326,6 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth) {
         std::memcpy(at, value.data(), 16);
       else
         std::memcpy(at, value.data(), value.size());
-      out_->Commit(total);
     }
     lead = 1;
   });
