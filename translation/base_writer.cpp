@@ -42,11 +42,10 @@ void BaseWriter::MakeRunBytes() noexcept {
       // A wide separator before each element, or before each value of
       // members that are no elements (the first may need none): every member
       // then goes the token way, which writes the same.
-      const bool wide = element ? !narrow(separators_.DataElement) : !narrow(before);
-      runBytes_[2 * std::size_t{element} + std::size_t{composite}] = {
-          static_cast<char>(skip), static_cast<char>(before),
-          // A few skipped positions are written by one store of eight separators.
-          static_cast<std::uint8_t>(narrow(skip) ? 8 : 0), wide};
+      // So do they with a wide separator for skipped positions.
+      const bool wide = (element ? !narrow(separators_.DataElement) : !narrow(before)) || !narrow(skip);
+      runBytes_[2 * std::size_t{element} + std::size_t{composite}] = {static_cast<char>(skip),
+                                                                      static_cast<char>(before), wide};
     }
   }
 }
@@ -204,12 +203,30 @@ void BaseWriter::OnString(const JsonTokenReader& reader) {
 [[gnu::always_inline]] inline void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::size_t* start) {
   const std::int32_t depth = reader.CurrentState().depth;
   if (!InOpenSegment(depth)) return;
-  if (out_->GetMode() == ByteBuffer::Mode::Count)
-    ReadPlainMembers<true>(reader, depth, start);
+  const bool count = out_->GetMode() == ByteBuffer::Mode::Count;
+#if X12_WIDE_MEMBERS
+  if (wideMembers_) {
+    if (count)
+      ReadPlainMembersWide<true>(reader, depth, start);
+    else
+      ReadPlainMembersWide<false>(reader, depth, start);
+    FlushCount();
+    return;
+  }
+#endif
+  if (count)
+    ReadPlainMembers<true, false>(reader, depth, start);
   else
-    ReadPlainMembers<false>(reader, depth, start);
+    ReadPlainMembers<false, false>(reader, depth, start);
   FlushCount();
 }
+
+#if X12_WIDE_MEMBERS
+template <bool Count>
+void BaseWriter::ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth, std::size_t* start) {
+  ReadPlainMembers<Count, true>(reader, depth, start);
+}
+#endif
 
 void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value, std::int32_t depth) {
   lastName_ = name;
@@ -218,10 +235,10 @@ void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value
   OnPlainValue(value);
 }
 
-template <bool Count>
+template <bool Count, bool Wide>
 void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start) {
   for (;;) {
-    ReadRun<Count>(reader, depth);
+    ReadRun<Count, Wide>(reader, depth);
     if (start == nullptr || !ReadNextSegment<Count>(reader, start)) return;
     depth = reader.CurrentState().depth;
   }
@@ -277,7 +294,7 @@ template <bool Count>
   return true;
 }
 
-template <bool Count>
+template <bool Count, bool Wide>
 [[gnu::always_inline]] inline void BaseWriter::ReadRun(JsonTokenReader& reader, std::int32_t depth) {
   // What holds for every member of the run: they share the depth, so
   // whether they are elements, the composite around them and their
@@ -285,7 +302,6 @@ template <bool Count>
   const bool element = depth == segmentDepth_ + 1;
   const std::int32_t composite = compositeDepth_ >= depth ? 0 : compositeDepth_;
   const RunBytes bytes = runBytes_[2 * std::size_t{element} + std::size_t{composite != 0}];
-  const std::size_t skipsAllowed = bytes.skipsAllowed;
   const bool wide = bytes.wide;
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
              beforeByte = bytes.before;
@@ -295,16 +311,30 @@ template <bool Count>
   // The state of the run, kept here and handed back before a member that
   // goes the token way and at the end.
   std::int32_t last = 0;
-  bool valueSeparator = false;
-  std::size_t pending = 0;  // Count: bytes not yet in pendingCount_
-  // Bytes the text may still take; below 0 when every member goes the
-  // token way (so that one test of a member's bytes tells).
-  std::int64_t room = 0;
+  // The separator before a member's skipped positions and value: an
+  // element's, or a value's when the member name before wrote none. Only
+  // the first member of a run may need none; after it there is one.
+  std::size_t lead = 0;
+  // Bytes the text may still take, and while writing the buffer too
+  // without growing; below 0 when every member goes the token way (so that
+  // one test of a member's bytes tells). The bytes of the members since it
+  // was worked out are those it lost.
+  std::int64_t room = 0, roomBefore = 0;
+  char* next = nullptr;  // where the next member goes
   const auto load = [&] {
     last = lastField;
-    valueSeparator = !element && !separatorWritten_;
+    lead = std::size_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
+    if constexpr (!Count) {
+      // Room for sixteen bytes of a value past its member, which a short
+      // value takes in one copy. A member that does not fit goes the token
+      // way, which grows the buffer.
+      next = out_->Reserve(0);
+      const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 16;
+      room = free < room ? free : room;
+    }
+    roomBefore = room;
   };
   std::string_view name;  // the last member's; null until one is read
   const auto store = [&] {
@@ -314,21 +344,24 @@ template <bool Count>
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
     lastField = last;
     separatorWritten_ = false;
-    pendingCount_ += pending;
-    pending = 0;
+    if constexpr (Count)
+      pendingCount_ += static_cast<std::size_t>(roomBefore - room);
+    else
+      out_->Commit(static_cast<std::size_t>(roomBefore - room));
   };
   load();
-  reader.ReadPlainMembers([&](std::string_view memberName, const char* underscore,
-                              std::string_view value) __attribute__((always_inline)) {
+  reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
+                                    std::string_view value) __attribute__((always_inline)) {
     std::int32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
     // Up to 99 and at least 1: no overflow below.
     const std::int32_t skipped = position - last - 1;
     const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
-    const bool separator = valueSeparator;
-    const std::size_t total = std::size_t{element} + skips + std::size_t{separator} + value.size();
-    // One test of all the ways a member may need more (bitwise: no branch each).
-    if (!usual | (skips > skipsAllowed) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
+    const std::size_t total = lead + skips + value.size();
+    // One test of all the ways a member may need more (bitwise: no branch
+    // each): an unusual name, more skipped positions than one store of
+    // eight separators writes, too little room.
+    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);
@@ -337,26 +370,25 @@ template <bool Count>
     }
     name = memberName;
     last = position;
-    valueSeparator = !element;
     room -= static_cast<std::int64_t>(total);
-    if constexpr (Count) {
-      pending += total;
-    } else {
-      // Room for sixteen bytes of the value, which a short one takes in one
-      // copy while the input holds as many past it.
-      char* at = out_->Reserve(total + 16);
+    if constexpr (!Count) {
+      // A short value is copied as sixteen bytes while the input holds as
+      // many past it. An element's separator comes before the skipped
+      // positions, a value's after them.
+      char* at = next;
+      next += total;
       *at = elementByte;
       at += element;
       std::memset(at, skipByte, 8);
       at += skips;
       *at = beforeByte;
-      at += separator;
+      at += lead - std::size_t{element};
       if (value.size() <= 16 && end - value.data() >= 16)
         std::memcpy(at, value.data(), 16);
       else
         std::memcpy(at, value.data(), value.size());
-      out_->Commit(total);
     }
+    lead = 1;
   });
   store();
 }

@@ -40,6 +40,9 @@ class BaseWriter {
   std::size_t WriteToEnd(std::optional<std::string_view> postfix, ByteBuffer& out);
 
   const Separators& GetSeparators() const noexcept { return separators_; }
+  // Runs of plain members are read 128 bytes at a time with AVX2 where the
+  // processor has it (the default); off, 64 at a time with SSE2.
+  void UseWideMembers(bool on) noexcept { wideMembers_ = on && JsonTokenReader::WideMembersAvailable(); }
 
  protected:
   // `ediStream` is the whole document in the caller's memory, which must
@@ -112,24 +115,34 @@ class BaseWriter {
   }
   // The plain members that follow in the reader, each written as
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
-  template <bool Count>
+  template <bool Count, bool Wide>
   void ReadRun(JsonTokenReader& reader, std::int32_t depth);
   // ReadRun, then with start (as WriteSegment's) the runs of the segments
   // that follow while ReadNextSegment opens them.
-  template <bool Count>
+  template <bool Count, bool Wide>
   void ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start);
   // After a run, as WriteSegment would go on: the end of the segment, which
   // ends straight in the text, and what opens up to the next segment, when
   // they have the usual shape; true when it is open.
   template <bool Count>
   bool ReadNextSegment(JsonTokenReader& reader, std::size_t* start);
+  // ReadPlainMembers<Count, true> compiled for AVX2, BMI and BMI2 (shifts
+  // of the masks by any register) as a whole: everything
+  // it calls is inlined (the rare member that needs more is a call), so
+  // that the masks' AVX2 code lies in one function and a run, or a stretch
+  // of segments, pays no switch between the two instruction sets.
+#if X12_WIDE_MEMBERS
+  template <bool Count>
+  [[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, std::int32_t depth,
+                                                                          std::size_t* start);
+#endif
+  bool wideMembers_ = JsonTokenReader::WideMembersAvailable();
   // What a run of plain members writes between its values, the same for
   // every run of its kind: made once from the separators, per whether the
   // members are elements and whether they lie in a composite.
   struct RunBytes {
     char skip;    // written for each skipped position
     char before;  // written before a value that is no element's
-    std::uint8_t skipsAllowed;  // skipped positions one store writes (0 or 8)
     bool wide;    // a separator of more than one byte: the token way
   };
   std::array<RunBytes, 4> runBytes_{};  // [2 * element + (composite != 0)]

@@ -14,6 +14,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Windows of plain members made with AVX2 where the processor has it.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define X12_WIDE_MEMBERS 1
+#include <immintrin.h>
+#else
+#define X12_WIDE_MEMBERS 0
+#endif
 
 #include "translation/byte_buffer.h"
 
@@ -89,8 +96,22 @@ class JsonTokenReader {
   // block, no escape, control or non-ASCII byte. Most members of a
   // translation document are such, and this reads them without a token at
   // a time. When onMember throws, the reader is unusable.
-  template <class OnMember>
+  // Wide: the members are read from windows of 128 bytes made with AVX2,
+  // for a caller compiled for AVX2, BMI and BMI2 as a whole and only where
+  // the processor has them; else of 64 bytes made with SSE2.
+  template <bool Wide = false, class OnMember>
   void ReadPlainMembers(OnMember&& onMember);
+  // Whether the processor has AVX2, and BMI and BMI2 for the walk over
+  // the masks (told once per process).
+  static bool WideMembersAvailable() noexcept {
+#if X12_WIDE_MEMBERS
+    static const bool available =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return available;
+#else
+    return false;
+#endif
+  }
 
   // What ReadOpening read: nothing; only closing brackets; after them (if
   // any) a plain name with the '{' or '[' of its value, and the '{' of the
@@ -186,11 +207,36 @@ class JsonTokenReader {
     std::uint64_t quotes, others, underscores;
   };
   static PlainMasks MasksOf64(const char* p) noexcept;
+  // The masks of a window of plain members: bit k for the k-th byte from
+  // its start, size the bytes they stand for (64, or 128 when wide).
+  struct WindowMasks {
+    unsigned __int128 quotes, others, underscores;
+    unsigned size;
+  };
+  template <bool Wide>
+  static WindowMasks MasksOfWindow(const char* p, const char* end) noexcept;
+#if X12_WIDE_MEMBERS
+  [[gnu::target("avx2")]] static WindowMasks MasksOf128(const char* p) noexcept;
+  // The byte masks of 128 bytes as bits.
+  [[gnu::target("avx2")]] static unsigned __int128 Join128(__m256i m0, __m256i m1, __m256i m2, __m256i m3) noexcept;
+#endif
   // The lowest set bit of a mask, 63 when it has none.
   static unsigned First(std::uint64_t mask) noexcept {
     return static_cast<unsigned>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
   }
+  // m shifted right by 0 < n < 64 bits; Wide: of 128 bits, else of 64.
+  template <bool Wide>
+  static unsigned __int128 Shift(unsigned __int128 m, unsigned n) noexcept {
+    const auto low = static_cast<std::uint64_t>(m), high = static_cast<std::uint64_t>(m >> 64);
+    if constexpr (!Wide) return low >> n;
+    return static_cast<unsigned __int128>(high >> n) << 64 | (low >> n | high << (64 - n));
+  }
   static constexpr std::uint64_t kTopThree = std::uint64_t{7} << 61;
+  // The smaller, with no branch (std::min takes one where the two vary).
+  template <class T>
+  static T Min(T a, T b) noexcept {
+    return b < a ? b : a;
+  }
 #endif
   // SkipPlainBytes for a member name, which also finds the first "_" before
   // the stop (null when there is none) in the same pass.
@@ -239,6 +285,55 @@ class JsonTokenReader {
   const __m128i o0 = other(v0), o1 = other(v1), o2 = other(v2), o3 = other(v3);
   const bool others = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(o0, o1), _mm_or_si128(o2, o3))) != 0;
   return {equal('"'), others ? join(o0, o1, o2, o3) : 0, equal('_')};
+}
+
+#if X12_WIDE_MEMBERS
+[[gnu::target("avx2")]] inline unsigned __int128 JsonTokenReader::Join128(__m256i m0, __m256i m1, __m256i m2,
+                                                                         __m256i m3) noexcept {
+  const auto bits = [](int b) { return std::uint64_t{static_cast<std::uint32_t>(b)}; };
+  const std::uint64_t low = bits(_mm256_movemask_epi8(m0)) | bits(_mm256_movemask_epi8(m1)) << 32;
+  const std::uint64_t high = bits(_mm256_movemask_epi8(m2)) | bits(_mm256_movemask_epi8(m3)) << 32;
+  return static_cast<unsigned __int128>(high) << 64 | low;
+}
+
+[[gnu::target("avx2")]] inline JsonTokenReader::WindowMasks JsonTokenReader::MasksOf128(const char* p) noexcept {
+  // No lambdas here: they would not be compiled for AVX2.
+  const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+  const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 96));
+  const __m256i quote = _mm256_set1_epi8('"'), low = _mm256_set1_epi8('_');
+  WindowMasks m{Join128(_mm256_cmpeq_epi8(v0, quote), _mm256_cmpeq_epi8(v1, quote), _mm256_cmpeq_epi8(v2, quote),
+                        _mm256_cmpeq_epi8(v3, quote)),
+                0,
+                Join128(_mm256_cmpeq_epi8(v0, low), _mm256_cmpeq_epi8(v1, low), _mm256_cmpeq_epi8(v2, low),
+                        _mm256_cmpeq_epi8(v3, low)),
+                128};
+  // As in MasksOf64: rare, their mask is made only when there is one.
+  const __m256i space = _mm256_set1_epi8(0x20), backslash = _mm256_set1_epi8('\\');
+  const __m256i o0 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v0), _mm256_cmpeq_epi8(v0, backslash));
+  const __m256i o1 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v1), _mm256_cmpeq_epi8(v1, backslash));
+  const __m256i o2 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v2), _mm256_cmpeq_epi8(v2, backslash));
+  const __m256i o3 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v3), _mm256_cmpeq_epi8(v3, backslash));
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(o0, o1), _mm256_or_si256(o2, o3));
+  if (_mm256_testz_si256(any, any) == 0) m.others = Join128(o0, o1, o2, o3);
+  return m;
+}
+#endif
+
+template <bool Wide>
+[[gnu::always_inline]] inline JsonTokenReader::WindowMasks JsonTokenReader::MasksOfWindow(const char* p,
+                                                                                        const char* end) noexcept {
+#if X12_WIDE_MEMBERS
+  if constexpr (Wide) {
+    if (end - p >= 128) return MasksOf128(p);
+  }
+#else
+  static_assert(!Wide);
+#endif
+  (void)end;
+  const PlainMasks m = MasksOf64(p);
+  return {m.quotes, m.others, m.underscores, 64};
 }
 #endif
 
@@ -513,7 +608,7 @@ inline void JsonTokenReader::AfterValue() noexcept {
   return type_;
 }
 
-template <class OnMember>
+template <bool Wide, class OnMember>
 [[gnu::always_inline]] inline void JsonTokenReader::ReadPlainMembers(OnMember&& onMember) {
   const JsonExpect expect = state_.expect;
   if (expect != JsonExpect::NameOrEnd && expect != JsonExpect::CommaOrEnd) return;
@@ -556,60 +651,74 @@ template <class OnMember>
   for (;;) {
     // q is at a quotation mark.
 #if defined(__SSE2__)
-    // The members that lie whole within the 64 bytes from q are read from
-    // masks of those bytes (quotation marks, other stops, underscores):
+    // The members that lie whole within the 64 bytes from q (128 when
+    // wide) are read from masks of those bytes (quotation marks, other
+    // stops, underscores):
     // no scan per string, so no branch on how long each string is, and
     // the loads of a window wait for no member before it in the window. A
     // member the window cannot tell is plain (one that goes on past it,
     // holds a stop or has another shape) goes the way below, which decides
     // it as it always has.
     if (e - q >= 64) {
-      const PlainMasks m = MasksOf64(q);
-      // Bit 0: q. The top three bits stand for quotation marks, so that
-      // each of the three lowest bits after a member's first is there.
-      std::uint64_t quotes = m.quotes | kTopThree;
-      std::uint64_t underscores = m.underscores;
+      const WindowMasks m = MasksOfWindow<Wide>(q, e);
+      // The walk takes the members one after another from the masks'
+      // lowest bits, shifting them past each member it takes. Their top
+      // three bits, and those of the lowest word, stand for quotation
+      // marks, so that each of the three lowest bits after a member's first
+      // is there.
+      using Mask = unsigned __int128;
+      Mask quotes = m.quotes | Mask{7} << (m.size - 3);
+      Mask underscores = m.underscores;
       // A member must end before the first stop that is no quotation mark,
-      // and so far below the top three bits that the next one begins below
-      // them too (its bytes up to there are looked at).
-      const unsigned limit = std::min(First(m.others), 59u);
-      unsigned open = 0;  // where the member begins
+      // and so far below the masks' end and the lowest word's top three
+      // bits that the next one begins below them too (its bytes up to there
+      // are looked at). Counted from the walk's place, at.
+      const auto others = static_cast<std::uint64_t>(m.others);
+      int stop = Min(others != 0 ? static_cast<int>(First(others))
+                                 : 64 + static_cast<int>(First(static_cast<std::uint64_t>(m.others >> 64))),
+                     static_cast<int>(m.size) - 5);
+      unsigned at = 0;  // where the member begins
       // How the members the window took end: at one that a window from it
       // may take, at one to read the way below, or at the end of the run.
       enum class After { Window, Scan, End } after;
       for (;;) {
-        std::uint64_t rest = quotes & (quotes - 1);
+        const char* const v = q + at;
+        std::uint64_t rest = static_cast<std::uint64_t>(quotes) | kTopThree;
+        rest &= rest - 1;
         const auto lowest = [](std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); };
         const unsigned name = lowest(rest);  // the name's closing quote
         rest &= rest - 1;
         const unsigned valueStart = lowest(rest);
         rest &= rest - 1;
         const unsigned valueEnd = lowest(rest);
-        if (valueEnd >= limit) {
-          after = open != 0 ? After::Window : After::Scan;
-          q += open;
+        if (static_cast<int>(valueEnd) >= Min(stop, 59)) {
+          after = at != 0 ? After::Window : After::Scan;
           break;
         }
         // `":"` between the name and its value.
-        if ((valueStart != name + 2) | (q[name + 1] != ':')) {
+        if ((valueStart != name + 2) | (v[name + 1] != ':')) {
           after = After::Scan;
-          q += open;
           break;
         }
-        // The name's first "_", of the underscores from the member on.
-        const std::uint64_t inName = underscores & ((std::uint64_t{1} << name) - 1);
-        value = std::string_view(q + name + 3, valueEnd - name - 3);
-        onMember(std::string_view(q + open + 1, name - open - 1), inName != 0 ? q + First(inName) : nullptr, value);
-        p = q + valueEnd + 1;
+        // The name's first "_".
+        const std::uint64_t inName = static_cast<std::uint64_t>(underscores) & ((std::uint64_t{1} << name) - 1);
+        value = std::string_view(v + name + 3, valueEnd - name - 3);
+        onMember(std::string_view(v + 1, name - 1), inName != 0 ? v + First(inName) : nullptr, value);
+        p = v + valueEnd + 1;
         if (!pair(p, ',', '"')) {
           after = next() ? After::Window : After::End;  // q is where next left it
+          at = 0;
           break;
         }
-        open = valueEnd + 2;
-        quotes = rest & (rest - 1);  // from the next member's quote on
-        underscores &= ~std::uint64_t{0} << open;
+        // To the next member's quote (fewer than 64 bytes on).
+        const unsigned n = valueEnd + 2;
+        quotes = Shift<Wide>(quotes, n);
+        underscores = Shift<Wide>(underscores, n);
+        at += n;
+        stop -= static_cast<int>(n);
       }
       if (after == After::End) break;
+      q += at;
       if (after == After::Window) continue;
     }
 #endif

@@ -45,15 +45,20 @@ struct WriterHelpers {
                                                    std::int32_t& position) noexcept {
     const char* const s = name.data();
     const std::size_t n = name.size();
-    if (underscore == nullptr || underscore == s) return false;
-    const std::size_t digits = n - static_cast<std::size_t>(underscore - s) - 1;
+    // No branch on whether there is a "_" and where: the bytes before it
+    // are as many as the address tells, which without one is so far off
+    // that the digits after it are not one or two. The two bytes before
+    // the name (its quotation mark and the ',' or '{' before that) may be
+    // read.
+    const std::size_t before = reinterpret_cast<std::uintptr_t>(underscore) - reinterpret_cast<std::uintptr_t>(s);
+    const std::size_t digits = n - before - 1;
     const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
     // With one digit, the byte before it is the "_": no digit.
     const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
     // One digit or two varies from member to member: no branch on which.
     const unsigned high = tens & (0u - static_cast<unsigned>(digits != 1));
     position = static_cast<std::int32_t>(high * 10 + last);
-    return (digits - 1 <= 1) & (last <= 9) & (high <= 9) & (position != 0);
+    return (before != 0) & (digits - 1 <= 1) & (last <= 9) & (high <= 9) & (position != 0);
   }
 
  private:

@@ -816,6 +816,31 @@ struct PlainRun {
   bool operator==(const PlainRun&) const = default;
 };
 
+// ReadPlainMembers as "build" calls it where the processor has AVX2: in a
+// function compiled for AVX2 as a whole, reading windows of 128 bytes.
+#if X12_WIDE_MEMBERS
+template <class OnMember>
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] void ReadPlainMembersWide(JsonTokenReader& reader, OnMember& onMember) {
+  reader.ReadPlainMembers<true>(onMember);
+}
+#endif
+
+// The ways this processor can read a run: 64-byte windows, and 128-byte
+// ones where it has AVX2.
+std::vector<bool> WindowWays() {
+  return JsonTokenReader::WideMembersAvailable() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
+template <class OnMember>
+void ReadPlainMembersOneWay(JsonTokenReader& reader, bool wide, OnMember&& onMember) {
+#if X12_WIDE_MEMBERS
+  if (wide) return ReadPlainMembersWide(reader, onMember);
+#else
+  (void)wide;
+#endif
+  reader.ReadPlainMembers(onMember);
+}
+
 PlainRun ReadPlainRunByteAtATime(std::string_view doc, std::size_t at) {
   const auto stop = [](char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -854,12 +879,13 @@ PlainRun ReadPlainRunByteAtATime(std::string_view doc, std::size_t at) {
   return run;
 }
 
-// ReadPlainMembers reads the members of a run from masks of 64 bytes at a
-// time: runs of every length of name and value, placed at every offset from
-// those bytes, with stops, white space and other values here and there, and
-// documents that end at each byte near their end (in memory of just their
-// length, so that a read past it shows under the address sanitizer), must
-// give what a byte at a time gives, and leave the reader where it would.
+// ReadPlainMembers reads the members of a run from masks of 64 or 128 bytes
+// at a time: runs of every length of name and value, placed at every offset
+// from those bytes, with stops, white space and other values here and
+// there, and documents that end at each byte near their end (in memory of
+// just their length, so that a read past it shows under the address
+// sanitizer), must give what a byte at a time gives, and leave the reader
+// where it would, both ways.
 TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
   std::mt19937 rng(17);
   const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
@@ -900,22 +926,25 @@ TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
       const std::string_view view(bytes.get(), cut);
       SCOPED_TRACE(std::string(view));
       const PlainRun expected = ReadPlainRunByteAtATime(view, 1);
-      JsonTokenReader reader(view, /*finalBlock=*/true);
-      ASSERT_TRUE(reader.Read());
-      PlainRun got;
-      reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
-        ASSERT_TRUE(n.data() >= view.data() && v.data() + v.size() <= view.data() + view.size());
-        got.members.push_back({std::string(n),
-                               underscore == nullptr ? std::string::npos
-                                                     : static_cast<std::size_t>(underscore - n.data()),
-                               std::string(v)});
-      });
-      ASSERT_EQ(got.members, expected.members);
-      EXPECT_EQ(reader.BytesConsumed(), expected.members.empty() ? std::size_t{1} : expected.consumed);
-      if (!expected.members.empty()) {
-        EXPECT_EQ(reader.TokenType(), T::String);
+      for (const bool wide : WindowWays()) {
+        SCOPED_TRACE(wide ? "128-byte windows" : "64-byte windows");
+        JsonTokenReader reader(view, /*finalBlock=*/true);
+        ASSERT_TRUE(reader.Read());
+        PlainRun got;
+        ReadPlainMembersOneWay(reader, wide, [&](std::string_view n, const char* underscore, std::string_view v) {
+          ASSERT_TRUE(n.data() >= view.data() && v.data() + v.size() <= view.data() + view.size());
+          got.members.push_back({std::string(n),
+                                 underscore == nullptr ? std::string::npos
+                                                       : static_cast<std::size_t>(underscore - n.data()),
+                                 std::string(v)});
+        });
+        ASSERT_EQ(got.members, expected.members);
+        EXPECT_EQ(reader.BytesConsumed(), expected.members.empty() ? std::size_t{1} : expected.consumed);
+        if (!expected.members.empty()) {
+          EXPECT_EQ(reader.TokenType(), T::String);
+        }
+        ++checked;
       }
-      ++checked;
     }
   }
   EXPECT_GT(checked, 100000);
@@ -933,7 +962,7 @@ struct ObjectRuns {
 // object's plain members through ReadPlainMembers, everything else a token
 // at a time; or, as the oracle, each run read a byte at a time from the
 // object's '{' while the reader goes on token by token.
-ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut) {
+ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut, bool wide = false) {
   ObjectRuns out;
   try {
     JsonTokenReader reader(doc, /*finalBlock=*/true);
@@ -946,7 +975,7 @@ ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut) {
         continue;
       }
       PlainRun run;
-      reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
+      ReadPlainMembersOneWay(reader, wide, [&](std::string_view n, const char* underscore, std::string_view v) {
         run.members.push_back({std::string(n),
                                underscore == nullptr ? std::string::npos
                                                      : static_cast<std::size_t>(underscore - n.data()),
@@ -962,8 +991,8 @@ ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut) {
 }
 
 // Objects one after another in one reader: every member crosses each
-// 64-byte boundary of the data, and of the run, at every offset (a pad
-// before them moves them on a byte at a time); stops, escapes and
+// 64- and 128-byte boundary of the data, and of the run, at every offset,
+// read both ways (a pad before them moves them on a byte at a time); stops, escapes and
 // underscores lie next to those boundaries; runs end and begin again a
 // few bytes apart; and the data ends at every byte of its last 70, held
 // in memory of exactly its length. A stop or escape inserted in one
@@ -993,7 +1022,11 @@ TEST(JsonTokenReader, PlainRunsOfOneReaderAgreeAtEveryOffset) {
           std::memcpy(bytes.get(), doc.data(), cut);
           const std::string_view view(bytes.get(), cut);
           SCOPED_TRACE(std::string(view));
-          ASSERT_EQ(ReadObjectRuns(view, true), ReadObjectRuns(view, false));
+          const ObjectRuns expected = ReadObjectRuns(view, false);
+          for (const bool wide : WindowWays()) {
+            SCOPED_TRACE(wide ? "128-byte windows" : "64-byte windows");
+            ASSERT_EQ(ReadObjectRuns(view, true, wide), expected);
+          }
         }
       }
     }

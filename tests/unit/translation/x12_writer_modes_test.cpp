@@ -18,31 +18,63 @@ namespace {
 
 using testing::WriterDoc;
 
+// Segments of one to a dozen plain members of every length up to 40 bytes,
+// with skipped positions: runs read from the windows that end at every
+// place in the caller's memory, up to its last byte.
+std::string MemberRuns() {
+  std::string body;
+  for (int segment = 0; segment < 60; ++segment) {
+    if (segment != 0) body += ',';
+    body += "\"S" + std::to_string(segment) + "\":{";
+    for (int member = 0; member <= segment % 12; ++member) {
+      if (member != 0) body += ',';
+      const int position = 1 + member + (segment + member) % 3 * (member % 4);
+      body += "\"Member_" + std::to_string(position) + "\":\"" +
+              std::string(static_cast<std::size_t>((segment * 7 + member * 5) % 41), 'v') + '"';
+    }
+    body += '}';
+  }
+  return body;
+}
+
 const std::string kBodies[] = {
+    MemberRuns(),
     R"("N1":{"A_1":"x","B_3":"\u00e9\"\\ q"})",
     R"("N1":[{"A_1":"x"},{"A_2":["a","b"]}],"C":{"C_1":{"D_1":"1","D_3":"3"},"E_2":[{"F_1":"y"},{"F_2":"z"}]})",
     R"(" N1_x":{"A_1":"blank tag"}," _1":{"A_2":"a tag of a space"},"N3":{"A_1":5,"A_3":"after a number"})",
     R"("_":{"A_1":"a tag of one underscore"},"":{"A_1":"no tag"},"LX":{"A_1":")" + std::string(70000, 'v') + R"("})"};
 
+// Both ways of reading runs of members (128-byte windows where the
+// processor has AVX2, and 64-byte ones).
 TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
   for (const std::string& body : kBodies) {
     for (const std::optional<std::string_view> postfix : {std::optional<std::string_view>(), std::optional<std::string_view>("\r\n")}) {
-      SCOPED_TRACE(body.substr(0, 60));
-      const std::string doc = WriterDoc(body);
-      const std::string kept = X12Writer(doc).WriteToEnd(postfix);
-      ASSERT_FALSE(kept.empty());
+      for (const bool wide : {true, false}) {
+        SCOPED_TRACE(body.substr(0, 60));
+        SCOPED_TRACE(wide ? "wide" : "64-byte windows");
+        const std::string doc = WriterDoc(body);
+        X12Writer keeping(doc);
+        keeping.UseWideMembers(wide);
+        const std::string kept = keeping.WriteToEnd(postfix);
+        ASSERT_FALSE(kept.empty());
 
-      ByteBuffer counted;
-      counted.CountOnly();
-      EXPECT_EQ(X12Writer(doc).WriteToEnd(postfix, counted), kept.size());
-      EXPECT_EQ(counted.Total(), kept.size());
+        ByteBuffer counted;
+        counted.CountOnly();
+        X12Writer counting(doc);
+        counting.UseWideMembers(wide);
+        EXPECT_EQ(counting.WriteToEnd(postfix, counted), kept.size());
+        EXPECT_EQ(counted.Total(), kept.size());
 
-      std::string memory(kept.size() + 8, '#');
-      ByteBuffer caller;
-      caller.WriteInto(memory.data(), kept.size());
-      EXPECT_EQ(X12Writer(doc).WriteToEnd(postfix, caller), kept.size());
-      ASSERT_TRUE(caller.Settle());
-      EXPECT_EQ(memory, kept + std::string(8, '#'));
+        std::string memory(kept.size() + 8, '#');
+        ByteBuffer caller;
+        caller.WriteInto(memory.data(), kept.size());
+        X12Writer writing(doc);
+        writing.UseWideMembers(wide);
+        EXPECT_EQ(writing.WriteToEnd(postfix, caller), kept.size());
+        ASSERT_TRUE(caller.Settle());
+        EXPECT_EQ(memory, kept + std::string(8, '#'));
+        EXPECT_EQ(kept, X12Writer(doc).WriteToEnd(postfix));
+      }
     }
   }
 }

@@ -54,22 +54,30 @@ struct Outcome {
   std::string failure;
 };
 
-Outcome Write(const std::string& doc) {
+// Wide: runs of plain members read 128 bytes at a time with AVX2 where the
+// processor has it, else 64 at a time.
+Outcome Write(const std::string& doc, bool wide = true) {
   Outcome outcome;
   const auto failure = [](const std::exception& e) {
     return std::regex_replace(e.what(), std::regex(" at offset [0-9]+"), "");
   };
+  const auto with = [&](auto&& use) {
+    X12Writer writer(doc);
+    writer.UseWideMembers(wide);
+    return use(writer);
+  };
   try {
-    outcome.text = X12Writer(doc).WriteToEnd(std::string_view("\n"));
+    outcome.text = with([](X12Writer& w) { return w.WriteToEnd(std::string_view("\n")); });
     ByteBuffer counted;
     counted.CountOnly();
-    outcome.counted = X12Writer(doc).WriteToEnd(std::string_view("\n"), counted);
+    outcome.counted = with([&](X12Writer& w) { return w.WriteToEnd(std::string_view("\n"), counted); });
   } catch (const std::exception& e) {
     outcome.failure = failure(e);
   }
   std::optional<X12Writer> writer;
   try {
     writer.emplace(doc);
+    writer->UseWideMembers(wide);
     outcome.joined = writer->WriteToEnd(std::nullopt);
   } catch (const std::exception& e) {
     outcome.joined = "failed: " + failure(e);
@@ -101,6 +109,13 @@ void ExpectSameOutcome(const std::string& doc) {
   if (compact.failure.empty()) {
     EXPECT_EQ(compact.counted, compact.text.size());
   }
+  // The runs of members read 64 bytes at a time (the way without AVX2).
+  SCOPED_TRACE("64-byte windows");
+  const Outcome narrow = Write(doc, /*wide=*/false);
+  EXPECT_EQ(compact.failure, narrow.failure);
+  EXPECT_EQ(compact.text, narrow.text);
+  EXPECT_EQ(compact.counted, narrow.counted);
+  EXPECT_EQ(compact.joined, narrow.joined);
 }
 
 TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
