@@ -239,7 +239,7 @@ template <bool Count, bool Wide>
 void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start) {
   for (;;) {
     ReadRun<Count, Wide>(reader, depth);
-    if (start == nullptr || !ReadNextSegment<Count>(reader, start)) return;
+    if (!(start != nullptr && ReadNextSegment<Count>(reader, start)) && !ReadComposite(reader)) return;
     depth = reader.CurrentState().depth;
   }
 }
@@ -409,6 +409,39 @@ template <bool Count, bool Wide>
     positions_[static_cast<std::size_t>(depth) + 1] = 0;
   }
   return false;
+}
+
+[[gnu::always_inline]] inline bool BaseWriter::ReadComposite(JsonTokenReader& reader) {
+  // Only a composite's end, or a ',' within the segment, may lead on.
+  const std::int32_t depth = reader.CurrentState().depth;
+  if (!(compositeDepth_ > segmentDepth_ && depth == compositeDepth_ + 1) &&
+      !(depth == segmentDepth_ + 1 && reader.NextByte() == ','))
+    return false;
+  return ReadCompositeStretch(reader);
+}
+
+bool BaseWriter::ReadCompositeStretch(JsonTokenReader& reader) {
+  const std::int32_t depth = reader.CurrentState().depth;
+  bool closed = false;
+  if (compositeDepth_ > segmentDepth_ && depth == compositeDepth_ + 1) {
+    // The composite's end: the members after it follow.
+    if (reader.ReadEndOfContainer() != JsonTokenType::EndObject) return false;
+    OnEndObject(reader);
+    // The segment's end: the run's step to the next segment takes it.
+    if (reader.NextByte() != ',') return true;
+    closed = true;
+  } else if (depth != segmentDepth_ + 1) {
+    return false;
+  }
+  // A composite opens (one often follows another straight), or the
+  // stretch is left as it stands: after a composite's end to the next run,
+  // else to WriteSegment.
+  FlushCount();
+  JsonTokenReader::OpenedName got;
+  const JsonTokenReader::Opening read = reader.ReadOpening(
+      std::uint64_t{1} << segmentDepth_ | std::uint64_t{1} << compositeDepth_, got);
+  if (read == JsonTokenReader::Opening::None) return closed;
+  return read != JsonTokenReader::Opening::Closed && OnOpening(read, got, reader.Depth());
 }
 
 bool BaseWriter::Write() {

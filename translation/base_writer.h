@@ -126,6 +126,12 @@ class BaseWriter {
   // they have the usual shape; true when it is open.
   template <bool Count>
   bool ReadNextSegment(JsonTokenReader& reader, std::size_t* start);
+  // After a run of a segment's members, as WriteSegment would go on within
+  // the segment: a composite's end, or what opens next (true when a
+  // composite's members then follow).
+  bool ReadComposite(JsonTokenReader& reader);
+  // ReadComposite once a look at the next byte says either may follow.
+  [[gnu::noinline]] bool ReadCompositeStretch(JsonTokenReader& reader);
   // ReadPlainMembers<Count, true> compiled for AVX2, BMI and BMI2 (shifts
   // of the masks by any register) as a whole: everything
   // it calls is inlined (the rare member that needs more is a call), so

@@ -169,6 +169,8 @@ class JsonTokenReader {
 
   // Bytes of the block consumed up to the end of the last token.
   std::size_t BytesConsumed() const noexcept { return consumed_; }
+  // The byte after the last token, or 0 at the end of the block.
+  char NextByte() const noexcept { return consumed_ != data_.size() ? data_[consumed_] : '\0'; }
   // The state to hand to a reader of the bytes after BytesConsumed().
   JsonReaderState CurrentState() const noexcept {
     JsonReaderState s = state_;

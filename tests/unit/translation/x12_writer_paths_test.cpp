@@ -175,6 +175,39 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
   }
 }
 
+// A run of a segment's members goes on through the composites among them:
+// one that opens the segment, follows another straight or ends it, with
+// members that go the token way inside, empty, repeated, or followed by
+// what is no composite.
+TEST(X12WriterPaths, CompositesWithinARunChangeNothing) {
+  const std::string bodies[] = {
+      R"("HI":{"C_1":{"E_1":"ABK","E_2":"J441"},"C_2":{"E_1":"ABF","E_2":"I10"},"C_3":{"E_1":"ABF"}},"N1":{"A_1":"x"})",
+      R"("SV1":{"C_1":{"E_1":"HC","E_2":"99213","E_7":"far"},"A_2":"125","A_3":"UN","C_7":{"E_1":"1"}},"SV2":{"A_1":"y"})",
+      R"("N1":{"A_1":"x","C_2":{"E_1":"1"}},"N2":{"C_1":{"E_1":"2"},"C_3":{"E_2":"3"}},"N3":[{"C_1":{"E_1":"4"}}])",
+      R"("N1":{"C_1":{"E_1":"a","E_2":"escaped name","E_3":"v"w"},"C_2":{"E_12":"skips"},"A_3":"b"})",
+      R"("N1":{"C_1":{},"C_2":{"E_1":"x"},"C_3":{}},"N2":{"C_1":{}},"N3":{"A_1":"y","C_2":{}})",
+      R"("N1":{"C_1":{"E_1":"x"},"R_2":["a","b"],"C_3":{"E_1":"y"},"N_4":5,"C_5":{"E_1":"z"},"T_6":true})",
+      R"("N1":{"C_1":[{"E_1":"x"},{"E_2":"y"}],"C_2":{"E_1":"z"},"C_3":[{"E_1":"w"}]},"N2":{"A_1":"v"})",
+      R"("N1":{"C_1":{"E_1":"x","D_2":{"F_1":"deeper"},"E_3":"y"},"A_2":"z"},"N2":{"A_1":"w"})",
+      R"("N1":{"C_1":{"E_1":"x"},"Bad":{"E_1":"y"}},"N2":{"C_1":{"E_1":"z"},"A_0":"w"})",
+      R"(" N1":{"C_1":{"E_1":"held apart"},"C_2":{"E_1":"x"}},"N2":{"C_1":{"E_1":"y"}},"N3":"value")",
+      R"("Loop":[{"N1":{"C_1":{"E_1":"x"}}},{"N1":{"A_1":"y","C_2":{"E_1":"z"}}}],"N2":{"C_1":{"E_1":"w"}})",
+      R"("N1":{"C_1":{"E_1":"x"}]},"N2":{"A_1":"y"})",
+      R"("N1":{"C_1":{"E_1":"x"},"C_2":{"E_1":"y"})",
+  };
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    ExpectSameOutcome(WriterDoc(body));
+  }
+  const std::string doc = WriterDoc(R"("N1":{"C_1":{"E_1":"a"},"C_2":{"E_2":"b"},"A_3":"c","C_4":{}},)"
+                                    R"("N2":{"A_1":"d","C_2":{"E_1":"e"}},"N3":[{"C_1":{"E_1":"f"}}])");
+  for (std::size_t length = 0; length <= doc.size(); ++length) {
+    const std::string cut = doc.substr(0, length);
+    SCOPED_TRACE(cut);
+    ExpectSameOutcome(cut);
+  }
+}
+
 // The shortcuts look ahead for brackets, a name and its opening: a document
 // that ends anywhere within those (or anywhere at all) fails as it does a
 // token at a time.
@@ -249,6 +282,9 @@ TEST(X12WriterPaths, KeepsTheNestingLimitBetweenSegments) {
       R"("N1":{"A_1":"x"},"Loop":{"N2":{"A_1":"y"}})",
       R"("N1":{"A_1":"x"},"Loop":[{"N2":[{"A_1":"y"}]}])",
       R"("N1":[{"A_1":"x"}],"Loop":[{"N2":{"A_1":"y"}},{"N3":{"A_1":"z"}}])",
+      // Composites that open one level deeper, and two in "[{".
+      R"("N1":{"A_1":"x","C_2":{"E_1":"y"},"C_3":{"E_1":"z"}})",
+      R"("N1":{"C_1":{"E_1":"x"},"C_2":[{"E_1":"y"}]})",
   };
   for (const std::string& body : bodies) {
     for (int levels = 56; levels <= 63; ++levels) {
