@@ -294,6 +294,14 @@ template <bool Count>
   return true;
 }
 
+namespace {
+// Sixteen bytes in a register, loaded and stored at any address.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Unaligned16 = signed char __attribute__((vector_size(16), aligned(1), may_alias));
+[[gnu::always_inline]] inline Bytes16 Load16(const char* from) { return *reinterpret_cast<const Unaligned16*>(from); }
+[[gnu::always_inline]] inline void Store16(char* to, Bytes16 bytes) { *reinterpret_cast<Unaligned16*>(to) = bytes; }
+}  // namespace
+
 template <bool Count, bool Wide>
 [[gnu::always_inline]] inline void BaseWriter::ReadRun(JsonTokenReader& reader, std::int32_t depth) {
   // What holds for every member of the run: they share the depth, so
@@ -306,6 +314,14 @@ template <bool Count, bool Wide>
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
              beforeByte = bytes.before;
   const char* const end = InputEnd();  // bytes up to here may be read
+  // While writing, a member of up to 32 bytes is two stores of the input
+  // from just before its value, the first bytes (its separators) taken from
+  // these instead: an element's separator, then those of skipped positions;
+  // or, when they are the same byte, those of skipped positions and the
+  // value's.
+  const bool merged = element || skipByte == beforeByte;
+  Bytes16 separators = Bytes16{} + static_cast<signed char>(skipByte);
+  if (element) separators[0] = static_cast<signed char>(elementByte);
   std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
 
   // The state of the run, kept here and handed back before a member that
@@ -320,21 +336,27 @@ template <bool Count, bool Wide>
   // one test of a member's bytes tells). The bytes of the members since it
   // was worked out are those it lost.
   std::int64_t room = 0, roomBefore = 0;
-  char* next = nullptr;  // where the next member goes
+  // While writing: where the next member goes, and that address plus the
+  // room, so that the room is the one pointer that moves (fewer values
+  // held across a member).
+  char* next = nullptr;
+  std::uintptr_t limit = 0;
   const auto load = [&] {
     last = lastField;
     lead = std::size_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
     if constexpr (!Count) {
-      // Room for sixteen bytes of a value past its member, which a short
-      // value takes in one copy. A member that does not fit goes the token
-      // way, which grows the buffer.
+      // Room for 32 bytes past a member, which a short member takes in two
+      // stores. A member that does not fit goes the token way, which grows
+      // the buffer.
       next = out_->Reserve(0);
-      const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 16;
+      const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 32;
       room = free < room ? free : room;
+      limit = reinterpret_cast<std::uintptr_t>(next) + static_cast<std::uintptr_t>(room);
+    } else {
+      roomBefore = room;
     }
-    roomBefore = room;
   };
   std::string_view name;  // the last member's; null until one is read
   const auto store = [&] {
@@ -347,7 +369,7 @@ template <bool Count, bool Wide>
     if constexpr (Count)
       pendingCount_ += static_cast<std::size_t>(roomBefore - room);
     else
-      out_->Commit(static_cast<std::size_t>(roomBefore - room));
+      out_->Commit(static_cast<std::size_t>(next - out_->Reserve(0)));
   };
   load();
   reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
@@ -361,7 +383,9 @@ template <bool Count, bool Wide>
     // One test of all the ways a member may need more (bitwise: no branch
     // each): an unusual name, more skipped positions than one store of
     // eight separators writes, too little room.
-    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > room)) [[unlikely]] {
+    const std::int64_t left =
+        Count ? room : static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next));
+    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > left)) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);
@@ -370,13 +394,26 @@ template <bool Count, bool Wide>
     }
     name = memberName;
     last = position;
-    room -= static_cast<std::int64_t>(total);
-    if constexpr (!Count) {
-      // A short value is copied as sixteen bytes while the input holds as
-      // many past it. An element's separator comes before the skipped
-      // positions, a value's after them.
+    if constexpr (Count) {
+      room -= static_cast<std::int64_t>(total);
+    } else {
       char* at = next;
       next += total;
+      // The separators before the value, no more than the input holds
+      // between it and the name's opening quote.
+      const std::size_t before = total - value.size();
+      if (merged & (total <= 32) & (end - value.data() >= 32) & (before <= memberName.size() + 4)) [[likely]] {
+        constexpr Bytes16 kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const Bytes16 ahead = kIndex < static_cast<signed char>(before);
+        const char* const from = value.data() - before;
+        Store16(at, (separators & ahead) | (Load16(from) & ~ahead));
+        Store16(at + 16, Load16(from + 16));
+        lead = 1;
+        return;
+      }
+      // Else a short value is copied as sixteen bytes while the input holds
+      // as many past it. An element's separator comes before the skipped
+      // positions, a value's after them.
       *at = elementByte;
       at += element;
       std::memset(at, skipByte, 8);

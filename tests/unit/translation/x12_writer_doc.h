@@ -14,4 +14,31 @@ inline std::string WriterDoc(const std::string& body) {
   return R"([{"SegmentDelimiter":"~","DataElementDelimiter":"*",)" + isa + "," + body + "}]";
 }
 
+// Segments of members with one-letter names, values of every length up to
+// 40 bytes and up to nine skipped positions, as elements and as a
+// composite's components: a value preceded by more separators than its
+// short name has bytes, or that ends right before the next window.
+inline std::string ShortNameRuns() {
+  std::string body;
+  for (int segment = 0; segment < 41; ++segment) {
+    if (segment != 0) body += ',';
+    body += "\"S" + std::to_string(segment) + "\":{";
+    int position = 0;
+    for (int member = 0; member < 6; ++member) {
+      if (member != 0) body += ',';
+      position += 1 + (segment + member) % 10;
+      const std::string value(static_cast<std::size_t>((segment + member * 7) % 41), 'v');
+      if (member == 3) {
+        body += "\"C_" + std::to_string(position) + "\":{\"E_" + std::to_string(1 + segment % 10) + "\":\"" +
+                value + "\",\"F_" + std::to_string(2 + segment % 10 + member) + "\":\"" + value + "w\"}";
+      } else {
+        body += "\"" + std::string(1, static_cast<char>('A' + member)) + "_" + std::to_string(position) + "\":\"" +
+                value + '"';
+      }
+    }
+    body += '}';
+  }
+  return body;
+}
+
 }  // namespace x12::testing

@@ -39,6 +39,7 @@ std::string MemberRuns() {
 
 const std::string kBodies[] = {
     MemberRuns(),
+    testing::ShortNameRuns(),
     R"("N1":{"A_1":"x","B_3":"\u00e9\"\\ q"})",
     R"("N1":[{"A_1":"x"},{"A_2":["a","b"]}],"C":{"C_1":{"D_1":"1","D_3":"3"},"E_2":[{"F_1":"y"},{"F_2":"z"}]})",
     R"(" N1_x":{"A_1":"blank tag"}," _1":{"A_2":"a tag of a space"},"N3":{"A_1":5,"A_3":"after a number"})",

@@ -168,6 +168,7 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
       R"("N1":{"A_1":"x","C_2":{"E_1":"1"}},"N2":[{"C_1":{"E_1":"2"}},{"A_2":"after a composite"}],"N3":{"A_1":"y"})",
       R"("Loop":[{"N1":[{"A_1":"x"}]},{"N1":[{"A_1":"y"},{"A_1":"z"}]}],"N2":{"A_1":"w"},"N\u0033":[{"A_1":"v"},{"A_1":"u"}])",
       R"("N1":{"A_1":"x"},"ABCD_1":{"A_1":"a loop of four"},"N2":{"A_1":"y"},"N3":{"A_1":"z"},"N4":"value")",
+      testing::ShortNameRuns(),
   };
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
