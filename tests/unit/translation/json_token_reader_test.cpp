@@ -585,6 +585,17 @@ Step StepOf(const JsonTokenReader& reader) {
           reader.CurrentState()};
 }
 
+// Every token of the document a token at a time; the failure, if any.
+std::string ReadAll(const std::string& doc, std::vector<Step>& steps) {
+  try {
+    JsonTokenReader reader(doc, /*finalBlock=*/true);
+    while (reader.Read()) steps.push_back(StepOf(reader));
+  } catch (const JsonError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 // ReadOpening wherever it reads something, Read elsewhere: each stretch it
 // reads must be closing brackets, then at most a name and its brackets or an
 // element's '{', and leave the reader as the Reads of those tokens do; the
@@ -615,13 +626,7 @@ TEST(JsonTokenReader, OpeningsLeaveTheReaderAsReadDoes) {
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc);
     std::vector<Step> steps;
-    std::string error;
-    try {
-      JsonTokenReader reader(doc, /*finalBlock=*/true);
-      while (reader.Read()) steps.push_back(StepOf(reader));
-    } catch (const JsonError& e) {
-      error = e.what();
-    }
+    const std::string error = ReadAll(doc, steps);
     for (const std::uint64_t watched : watches) {
       std::size_t next = 0;  // the steps taken so far
       std::string failure;
@@ -710,13 +715,7 @@ TEST(JsonTokenReader, SegmentStepsLeaveTheReaderAsReadDoes) {
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc);
     std::vector<Step> steps;
-    std::string error;
-    try {
-      JsonTokenReader reader(doc, /*finalBlock=*/true);
-      while (reader.Read()) steps.push_back(StepOf(reader));
-    } catch (const JsonError& e) {
-      error = e.what();
-    }
+    const std::string error = ReadAll(doc, steps);
     // After each string value, with depths watched or not and elements
     // opening segments at a few depths.
     JsonTokenReader at(doc, /*finalBlock=*/true);
