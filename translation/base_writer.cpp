@@ -402,7 +402,8 @@ template <bool Count, bool Wide>
       // The separators before the value, no more than the input holds
       // between it and the name's opening quote.
       const std::size_t before = total - value.size();
-      if (merged & (total <= 32) & (end - value.data() >= 32) & (before <= memberName.size() + 4)) [[likely]] {
+      const bool readable = end - value.data() >= 32, inMember = before <= memberName.size() + 4;
+      if (merged & (total <= 32) & readable & inMember) [[likely]] {
         constexpr Bytes16 kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         const Bytes16 ahead = kIndex < static_cast<signed char>(before);
         const char* const from = value.data() - before;
