@@ -409,22 +409,21 @@ template <bool Count, bool Wide>
         const char* const from = value.data() - before;
         Store16(at, (separators & ahead) | (Load16(from) & ~ahead));
         Store16(at + 16, Load16(from + 16));
-        lead = 1;
-        return;
+      } else {
+        // A short value is copied as sixteen bytes while the input holds as
+        // many past it. An element's separator comes before the skipped
+        // positions, a value's after them.
+        *at = elementByte;
+        at += element;
+        std::memset(at, skipByte, 8);
+        at += skips;
+        *at = beforeByte;
+        at += lead - std::size_t{element};
+        if (value.size() <= 16 && end - value.data() >= 16)
+          std::memcpy(at, value.data(), 16);
+        else
+          std::memcpy(at, value.data(), value.size());
       }
-      // Else a short value is copied as sixteen bytes while the input holds
-      // as many past it. An element's separator comes before the skipped
-      // positions, a value's after them.
-      *at = elementByte;
-      at += element;
-      std::memset(at, skipByte, 8);
-      at += skips;
-      *at = beforeByte;
-      at += lead - std::size_t{element};
-      if (value.size() <= 16 && end - value.data() >= 16)
-        std::memcpy(at, value.data(), 16);
-      else
-        std::memcpy(at, value.data(), value.size());
     }
     lead = 1;
   });

@@ -244,6 +244,16 @@ class JsonTokenReader {
   // the stop (null when there is none) in the same pass.
   static const char* SkipPlainName(const char* p, const char* end, const char*& underscore) noexcept;
   static const char* SkipWhiteSpace(const char* p, const char* end) noexcept;
+  // Past the run of closing brackets at p: each closes what the nesting
+  // says (an object's '}', an array's ']'), the container around them stays
+  // open and none of them is at a watched depth. Gives the depth after them.
+  static std::int32_t SkipClosers(const char*& p, const char* end, std::int32_t depth, std::uint64_t objects,
+                                  std::uint64_t watched) noexcept;
+  // GetSegmentTag's cut of the name [q, nameEnd): the whole name when it has
+  // no "_" or begins with one.
+  static std::size_t TagLength(const char* q, const char* nameEnd, const char* underscore) noexcept {
+    return static_cast<std::size_t>((underscore == nullptr || underscore == q ? nameEnd : underscore) - q);
+  }
 
   std::string_view data_;
   bool final_;
@@ -433,6 +443,18 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   return p;
 }
 
+[[gnu::always_inline]] inline std::int32_t JsonTokenReader::SkipClosers(const char*& p, const char* end,
+                                                                      std::int32_t depth, std::uint64_t objects,
+                                                                      std::uint64_t watched) noexcept {
+  while (p != end && depth > 1) {
+    const bool object = ((objects >> (depth - 1)) & 1) != 0;
+    if (*p != (object ? '}' : ']') || ((watched >> (depth - 1)) & 1) != 0) break;
+    --depth;
+    ++p;
+  }
+  return depth;
+}
+
 [[gnu::always_inline]] inline JsonTokenReader::Opening JsonTokenReader::ReadOpening(std::uint64_t watched,
                                                                                   OpenedName& got) noexcept {
   const char* const s = data_.data();
@@ -446,12 +468,7 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   // none of them is watched.
   if (expect == JsonExpect::CommaOrEnd) {
     const char* c = p;
-    while (c != e && depth > 1) {
-      const bool object = ((state_.objects >> (depth - 1)) & 1) != 0;
-      if (*c != (object ? '}' : ']') || ((watched >> (depth - 1)) & 1) != 0) break;
-      --depth;
-      ++c;
-    }
+    depth = SkipClosers(c, e, depth, state_.objects, watched);
     if (c != p) {
       p = c;
       // As Read leaves it after the last of them.
@@ -490,9 +507,7 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   const char* const q = p + 1;  // the name's first byte
   const char* underscore;
   const char* const nameEnd = SkipPlainName(q, e, underscore);
-  // GetSegmentTag's cut: the whole name when it has no "_" or begins with one.
-  const std::size_t tag = underscore == nullptr || underscore == q ? static_cast<std::size_t>(nameEnd - q)
-                                                                   : static_cast<std::size_t>(underscore - q);
+  const std::size_t tag = TagLength(q, nameEnd, underscore);
   if (e - nameEnd < 3 || nameEnd[0] != '"' || nameEnd[1] != ':') return read;
   // '{' and '[' differ in bit 5 alone: one compare for both.
   if ((nameEnd[2] | 0x20) != '{') return read;
@@ -529,10 +544,7 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
   step.closedAt = static_cast<std::size_t>(p - s);
   step.closed = {objects, depth, JsonExpect::CommaOrEnd, state_.offset + step.closedAt};
   // The closing brackets after it, as ReadOpening reads them.
-  while (p != e && depth > 1 && *p == (isObject(depth) ? '}' : ']') && ((watched >> (depth - 1)) & 1) == 0) {
-    --depth;
-    ++p;
-  }
+  depth = SkipClosers(p, e, depth, objects, watched);
   if (p == e || *p != ',') return false;
   ++p;
   step.name = {};
@@ -555,9 +567,8 @@ inline const char* JsonTokenReader::SkipWhiteSpace(const char* p, const char* en
     const char* underscore;
     const char* const nameEnd = SkipPlainName(q, e, underscore);
     if (e - nameEnd < 4 || nameEnd[0] != '"' || nameEnd[1] != ':') return false;
-    const auto length = static_cast<std::size_t>(nameEnd - q);
-    const std::size_t tag = underscore == nullptr || underscore == q ? length : static_cast<std::size_t>(underscore - q);
-    step.name = std::string_view(q, length);
+    const std::size_t tag = TagLength(q, nameEnd, underscore);
+    step.name = std::string_view(q, static_cast<std::size_t>(nameEnd - q));
     if (nameEnd[2] == '{') {
       objects |= bit;
       p = nameEnd + 3;
