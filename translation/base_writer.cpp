@@ -238,21 +238,34 @@ void BaseWriter::OnIrregularMember(std::string_view name, std::string_view value
 template <bool Count, bool Wide>
 void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, std::size_t* start) {
   for (;;) {
-    ReadRun<Count, Wide>(reader, depth);
-    if (!(start != nullptr && ReadNextSegment<Count>(reader, start)) && !ReadComposite(reader)) return;
+    const bool untried = ReadRun<Count, Wide>(reader, depth, start);
+    if (!(untried && start != nullptr && ReadNextSegment<Count>(reader, start)) && !ReadComposite(reader)) return;
     depth = reader.CurrentState().depth;
   }
 }
 
 template <bool Count>
 [[gnu::always_inline]] inline bool BaseWriter::ReadNextSegment(JsonTokenReader& reader, std::size_t* start) {
+  char* at = nullptr;
+  const std::size_t n = StepToNextSegment<Count>(reader, start, 0, at);
+  if (n == 0) return false;
+  if constexpr (Count)
+    pendingCount_ += n;
+  else
+    out_->Commit(n);
+  return true;
+}
+
+template <bool Count>
+[[gnu::always_inline]] inline std::size_t BaseWriter::StepToNextSegment(JsonTokenReader& reader, std::size_t* start,
+                                                                       std::size_t held, char* at) {
   // A segment held apart goes back to WriteToEnd at its end; so does one
   // whose members were those of a composite.
-  if (out_ != text_ || reader.CurrentState().depth != segmentDepth_ + 1) return false;
+  if (out_ != text_ || reader.CurrentState().depth != segmentDepth_ + 1) return 0;
   JsonTokenReader::SegmentStep step;
   if (!reader.PeekSegmentStep(std::uint64_t{1} << segmentDepth_ | std::uint64_t{1} << compositeDepth_,
                               hasPendingTag_ ? segmentDepth_ : -1, step))
-    return false;
+    return 0;
   const bool named = step.name.data() != nullptr;
   const std::string_view tag = named ? step.name.substr(0, step.tagLength) : pendingTag_;
   const std::size_t n = tag.size();
@@ -260,27 +273,22 @@ template <bool Count>
   // far from its limit; a tag that would be held apart (it may begin with
   // white space) goes the way that holds it apart.
   const char32_t terminator = *separators_.Segment;
-  const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
+  const std::size_t written = textBefore_ + out_->Total() + pendingCount_ + held;
   if (n - 1 > 2 || terminator - 1 >= 0x7F || static_cast<unsigned char>(tag.front()) <= ' ' ||
       written > kMaxTextBytes - 4)
-    return false;
+    return 0;
   // The segment's end, as OnEndObject and WriteSegment's loop leave it.
   ClearPositions();
   position_ = readerStart_ + step.closedAt;
   state_ = step.closed;
   // Its terminator, and the next one's tag, as AppendTag writes it.
-  if constexpr (Count) {
-    *start = out_->Total() + pendingCount_ + 1;
-    pendingCount_ += 1 + n;
-  } else {
-    char* const at = out_->Reserve(4);
+  *start = out_->Total() + pendingCount_ + held + 1;
+  if constexpr (!Count) {
+    if (at == nullptr) at = out_->Reserve(4);
     at[0] = static_cast<char>(terminator);
     at[1] = tag[0];
     at[1 + n / 2] = tag[n / 2];
     at[n] = tag[n - 1];
-    out_->Commit(1);
-    *start = out_->Total();
-    out_->Commit(n);
   }
   // What opens up to the next, as OnOpening hands it on.
   reader.TakeSegmentStep(step);
@@ -291,7 +299,7 @@ template <bool Count>
     compositeDepth_ = 0;
   }
   segmentDepth_ = step.depth;
-  return true;
+  return 1 + n;
 }
 
 namespace {
@@ -303,7 +311,8 @@ using Unaligned16 = signed char __attribute__((vector_size(16), aligned(1), may_
 }  // namespace
 
 template <bool Count, bool Wide>
-[[gnu::always_inline]] inline void BaseWriter::ReadRun(JsonTokenReader& reader, std::int32_t depth) {
+[[gnu::always_inline]] inline bool BaseWriter::ReadRun(JsonTokenReader& reader, std::int32_t depth,
+                                                      std::size_t* start) {
   // What holds for every member of the run: they share the depth, so
   // whether they are elements, the composite around them and their
   // separators. A member that needs more than this goes the token way.
@@ -322,7 +331,7 @@ template <bool Count, bool Wide>
   const bool merged = element || skipByte == beforeByte;
   Bytes16 separators = Bytes16{} + static_cast<signed char>(skipByte);
   if (element) separators[0] = static_cast<signed char>(elementByte);
-  std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
+  std::int32_t* lastField = &positions_[static_cast<std::size_t>(depth)];
 
   // The state of the run, kept here and handed back before a member that
   // goes the token way and at the end.
@@ -342,7 +351,7 @@ template <bool Count, bool Wide>
   char* next = nullptr;
   std::uintptr_t limit = 0;
   const auto load = [&] {
-    last = lastField;
+    last = *lastField;
     lead = std::size_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
@@ -359,20 +368,24 @@ template <bool Count, bool Wide>
     }
   };
   std::string_view name;  // the last member's; null until one is read
-  const auto store = [&] {
+  // What the members since the last load() leave in the writer, but for
+  // their bytes.
+  const auto keep = [&] {
     if (name.data() == nullptr) return;
     lastName_ = name;
     compositeDepth_ = composite;
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
-    lastField = last;
+    *lastField = last;
     separatorWritten_ = false;
+  };
+  const auto store = [&] {
+    keep();
     if constexpr (Count)
       pendingCount_ += static_cast<std::size_t>(roomBefore - room);
     else
       out_->Commit(static_cast<std::size_t>(next - out_->Reserve(0)));
   };
-  load();
-  reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
+  const auto onPlainRunMember = [&](std::string_view memberName, const char* underscore,
                                     std::string_view value) __attribute__((always_inline)) {
     std::int32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
@@ -426,8 +439,39 @@ template <bool Count, bool Wide>
       }
     }
     lead = 1;
-  });
+  };
+  // A run that ends at its segment's '}' goes on with the next segment's
+  // members when the step between them has the usual shape: the run's
+  // settings are those of the next (its members are elements, in no
+  // composite), and so are its room and its place in the buffer, which
+  // the step's terminator and tag only move on.
+  const bool chain = start != nullptr && element && composite == 0 && !wide && out_ == text_;
+  bool untried = true;  // the step after the run is left to the caller
+  load();
+  for (;;) {
+    reader.ReadPlainMembers<Wide>(onPlainRunMember);
+    if (!chain) break;
+    keep();
+    name = {};
+    // While writing, the terminator and tag go where the next member would,
+    // when the room holds them without growing the buffer.
+    if (!Count && static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next)) < 4) break;
+    const std::size_t held =
+        Count ? static_cast<std::size_t>(roomBefore - room) : static_cast<std::size_t>(next - out_->Reserve(0));
+    const std::size_t n = StepToNextSegment<Count>(reader, start, held, next);
+    untried = false;
+    if (n == 0) break;
+    if constexpr (Count)
+      room -= static_cast<std::int64_t>(n);
+    else
+      next += n;
+    depth = reader.CurrentState().depth;
+    lastField = &positions_[static_cast<std::size_t>(depth)];
+    last = *lastField;
+    lead = 1;
+  }
   store();
+  return untried;
 }
 
 [[gnu::always_inline]] inline bool BaseWriter::OnEndObject(const JsonTokenReader& reader) {

@@ -115,8 +115,11 @@ class BaseWriter {
   }
   // The plain members that follow in the reader, each written as
   // OnMemberName then OnPlainValue would write it; Count: out_ only counts.
+  // With start (as WriteSegment's), also those of the segments that follow
+  // while StepToNextSegment opens them; false when the last such step was
+  // tried and not taken.
   template <bool Count, bool Wide>
-  void ReadRun(JsonTokenReader& reader, std::int32_t depth);
+  bool ReadRun(JsonTokenReader& reader, std::int32_t depth, std::size_t* start);
   // ReadRun, then with start (as WriteSegment's) the runs of the segments
   // that follow while ReadNextSegment opens them.
   template <bool Count, bool Wide>
@@ -126,6 +129,12 @@ class BaseWriter {
   // they have the usual shape; true when it is open.
   template <bool Count>
   bool ReadNextSegment(JsonTokenReader& reader, std::size_t* start);
+  // ReadNextSegment with held more bytes of the run before not yet handed
+  // to out_, and while writing the terminator and tag written at at (room
+  // for four bytes) or, when null, where out_ reserves them; gives the
+  // bytes they take (not yet handed to out_ either), 0 when it took no step.
+  template <bool Count>
+  std::size_t StepToNextSegment(JsonTokenReader& reader, std::size_t* start, std::size_t held, char* at);
   // After a run of a segment's members, as WriteSegment would go on within
   // the segment: a composite's end, or what opens next (true when a
   // composite's members then follow).
