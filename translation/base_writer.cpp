@@ -246,8 +246,12 @@ void BaseWriter::ReadPlainMembers(JsonTokenReader& reader, std::int32_t depth, s
 
 template <bool Count>
 [[gnu::always_inline]] inline bool BaseWriter::ReadNextSegment(JsonTokenReader& reader, std::size_t* start) {
-  char* at = nullptr;
-  const std::size_t n = StepToNextSegment<Count>(reader, start, 0, at);
+  // A segment held apart goes back to WriteToEnd at its end; so does one
+  // whose members were those of a composite.
+  if (out_ != text_ || reader.CurrentState().depth != segmentDepth_ + 1) return false;
+  // The text far from its limit.
+  if (textBefore_ + out_->Total() + pendingCount_ > kMaxTextBytes - 4) return false;
+  const std::size_t n = StepToNextSegment<Count>(reader, start, 0, nullptr, false);
   if (n == 0) return false;
   if constexpr (Count)
     pendingCount_ += n;
@@ -258,10 +262,7 @@ template <bool Count>
 
 template <bool Count>
 [[gnu::always_inline]] inline std::size_t BaseWriter::StepToNextSegment(JsonTokenReader& reader, std::size_t* start,
-                                                                       std::size_t held, char* at) {
-  // A segment held apart goes back to WriteToEnd at its end; so does one
-  // whose members were those of a composite.
-  if (out_ != text_ || reader.CurrentState().depth != segmentDepth_ + 1) return 0;
+                                                                       std::size_t held, char* at, bool alone) {
   JsonTokenReader::SegmentStep step;
   if (!reader.PeekSegmentStep(std::uint64_t{1} << segmentDepth_ | std::uint64_t{1} << compositeDepth_,
                               hasPendingTag_ ? segmentDepth_ : -1, step))
@@ -269,16 +270,18 @@ template <bool Count>
   const bool named = step.name.data() != nullptr;
   const std::string_view tag = named ? step.name.substr(0, step.tagLength) : pendingTag_;
   const std::size_t n = tag.size();
-  // The usual one-byte terminator and tag of one to three bytes, the text
-  // far from its limit; a tag that would be held apart (it may begin with
-  // white space) goes the way that holds it apart.
+  // The usual one-byte terminator and tag of one to three bytes; a tag that
+  // would be held apart (it may begin with white space) goes the way that
+  // holds it apart.
   const char32_t terminator = *separators_.Segment;
-  const std::size_t written = textBefore_ + out_->Total() + pendingCount_ + held;
-  if (n - 1 > 2 || terminator - 1 >= 0x7F || static_cast<unsigned char>(tag.front()) <= ' ' ||
-      written > kMaxTextBytes - 4)
-    return 0;
+  if (n - 1 > 2 || terminator - 1 >= 0x7F || static_cast<unsigned char>(tag.front()) <= ' ') return 0;
   // The segment's end, as OnEndObject and WriteSegment's loop leave it.
-  ClearPositions();
+  if (alone) {
+    positions_[static_cast<std::size_t>(segmentDepth_) + 1] = 0;
+    deepestPosition_ = 0;
+  } else {
+    ClearPositions();
+  }
   position_ = readerStart_ + step.closedAt;
   state_ = step.closed;
   // Its terminator, and the next one's tag, as AppendTag writes it.
@@ -447,24 +450,31 @@ template <bool Count, bool Wide>
   // the step's terminator and tag only move on.
   const bool chain = start != nullptr && element && composite == 0 && !wide && out_ == text_;
   bool untried = true;  // the step after the run is left to the caller
+  // After such a step the segment's members are all of the run's depth:
+  // its end clears that one position.
+  bool stepped = false;
   load();
   for (;;) {
     reader.ReadPlainMembers<Wide>(onPlainRunMember);
     if (!chain) break;
     keep();
     name = {};
-    // While writing, the terminator and tag go where the next member would,
-    // when the room holds them without growing the buffer.
-    if (!Count && static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next)) < 4) break;
+    // The text far from its limit, and while writing the terminator and tag
+    // where the next member would go, in the room the buffer has (which
+    // the room left tells: it is no more than the text's).
+    const std::int64_t left =
+        Count ? room : static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next));
+    if (left < 4) break;
     const std::size_t held =
         Count ? static_cast<std::size_t>(roomBefore - room) : static_cast<std::size_t>(next - out_->Reserve(0));
-    const std::size_t n = StepToNextSegment<Count>(reader, start, held, next);
+    const std::size_t n = StepToNextSegment<Count>(reader, start, held, next, stepped);
     untried = false;
     if (n == 0) break;
     if constexpr (Count)
       room -= static_cast<std::int64_t>(n);
     else
       next += n;
+    stepped = true;
     depth = reader.CurrentState().depth;
     lastField = &positions_[static_cast<std::size_t>(depth)];
     last = *lastField;

@@ -129,12 +129,15 @@ class BaseWriter {
   // they have the usual shape; true when it is open.
   template <bool Count>
   bool ReadNextSegment(JsonTokenReader& reader, std::size_t* start);
-  // ReadNextSegment with held more bytes of the run before not yet handed
-  // to out_, and while writing the terminator and tag written at at (room
-  // for four bytes) or, when null, where out_ reserves them; gives the
+  // ReadNextSegment once its segment and the text's room are known to
+  // allow it, with held more bytes of the run before not yet handed to
+  // out_, and while writing the terminator and tag written at at (room for
+  // four bytes) or, when null, where out_ reserves them; alone: the
+  // segment's positions are all at the depth of its elements. Gives the
   // bytes they take (not yet handed to out_ either), 0 when it took no step.
   template <bool Count>
-  std::size_t StepToNextSegment(JsonTokenReader& reader, std::size_t* start, std::size_t held, char* at);
+  std::size_t StepToNextSegment(JsonTokenReader& reader, std::size_t* start, std::size_t held, char* at,
+                                bool alone);
   // After a run of a segment's members, as WriteSegment would go on within
   // the segment: a composite's end, or what opens next (true when a
   // composite's members then follow).
