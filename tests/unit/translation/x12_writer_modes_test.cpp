@@ -37,8 +37,37 @@ std::string MemberRuns() {
   return body;
 }
 
+// Segments, and array items of a segment, straight after one another, each
+// holding members (up to twenty positions) that skip more than eight
+// positions first, in the middle or last, so that they go the token way:
+// every segment counts its positions from the start again, and the next
+// one's often begin past where the last one's ended.
+std::string PositionsAcrossSegments() {
+  std::string body;
+  const auto member = [](int position, int length) {
+    return "\"A_" + std::to_string(position) + "\":\"" + std::string(static_cast<std::size_t>(length), 'p') + '"';
+  };
+  for (int segment = 0; segment < 48; ++segment) {
+    if (segment != 0) body += ',';
+    const auto members = [&](int k) {
+      std::string m = "{";
+      switch (k % 4) {
+        case 0: m += member(10 + k % 7, k % 5) + "," + member(12 + k % 7, 3); break;
+        case 1: m += member(1 + k % 3, 2) + "," + member(13 + k % 5, k % 9) + "," + member(20, 1); break;
+        case 2: m += member(2, 4) + "," + member(3, 0) + "," + member(12 + k % 6, 6); break;
+        default: m += member(3 + k % 8, k % 11); break;
+      }
+      return m + '}';
+    };
+    body += "\"P" + std::to_string(segment % 10) + "\":";
+    body += segment % 5 == 4 ? "[" + members(segment) + "," + members(segment + 1) + "]" : members(segment);
+  }
+  return body;
+}
+
 const std::string kBodies[] = {
     MemberRuns(),
+    PositionsAcrossSegments(),
     testing::ShortNameRuns(),
     R"("N1":{"A_1":"x","B_3":"\u00e9\"\\ q"})",
     R"("N1":[{"A_1":"x"},{"A_2":["a","b"]}],"C":{"C_1":{"D_1":"1","D_3":"3"},"E_2":[{"F_1":"y"},{"F_2":"z"}]})",
