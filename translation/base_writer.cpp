@@ -300,6 +300,8 @@ using Bytes16 = signed char __attribute__((vector_size(16)));
 using Unaligned16 = signed char __attribute__((vector_size(16), aligned(1), may_alias));
 [[gnu::always_inline]] inline Bytes16 Load16(const char* from) { return *reinterpret_cast<const Unaligned16*>(from); }
 [[gnu::always_inline]] inline void Store16(char* to, Bytes16 bytes) { *reinterpret_cast<Unaligned16*>(to) = bytes; }
+// Sixteen bytes from 16 - n on have their first n set.
+alignas(32) constexpr char kAhead[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 }  // namespace
 
 template <bool Count, bool Wide>
@@ -318,19 +320,31 @@ template <bool Count, bool Wide>
   // from just before its value, the first bytes (its separators) taken from
   // these instead: an element's separator, then those of skipped positions;
   // or, when they are the same byte, those of skipped positions and the
-  // value's.
-  const bool merged = element || skipByte == beforeByte;
+  // value's. The input is read from at most nine bytes before a value
+  // (its separators) to 32 bytes after its start: a value at or below
+  // loadEnd may be so read, and none may when the separators differ. The
+  // run begins at least two bytes into the input, so the nine bytes before
+  // each of its values (at least seven past the run's start) are in it.
   Bytes16 separators = Bytes16{} + static_cast<signed char>(skipByte);
   if (element) separators[0] = static_cast<signed char>(elementByte);
+  const std::uintptr_t loadEnd = [&]() -> std::uintptr_t {
+    const bool merged = element || skipByte == beforeByte;
+    if (!merged || readerStart_ + reader.BytesConsumed() < 2 || input_.size() < 32) return 0;
+    return reinterpret_cast<std::uintptr_t>(end) - 32;
+  }();
   std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
 
   // The state of the run, kept here and handed back before a member that
   // goes the token way and at the end.
-  std::int32_t last = 0;
-  // The separator before a member's skipped positions and value: an
-  // element's, or a value's when the member name before wrote none. Only
-  // the first member of a run may need none; after it there is one.
-  std::size_t lead = 0;
+  // Twice the last position written, and two more, less one when the next
+  // member needs the separator before its skipped positions and value (an
+  // element's, or a value's when the member name before wrote none: only
+  // the first member of a run may need none, so it is odd after one). A
+  // member's separators are half of twice its position less this, rounded
+  // up; the difference itself is 0 to 17 for a position above the last with
+  // up to eight skipped (odd when it needs that separator), and any other
+  // member goes the token way.
+  std::int32_t from = 0, fromBefore = 0;
   // Bytes the text may still take, and while writing the buffer too
   // without growing; below 0 when every member goes the token way (so that
   // one test of a member's bytes tells). The bytes of the members since it
@@ -342,8 +356,8 @@ template <bool Count, bool Wide>
   char* next = nullptr;
   std::uintptr_t limit = 0;
   const auto load = [&] {
-    last = lastField;
-    lead = std::size_t{element || !separatorWritten_};
+    from = 2 * lastField + 2 - std::int32_t{element || !separatorWritten_};
+    fromBefore = from;
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
     if constexpr (!Count) {
@@ -358,13 +372,14 @@ template <bool Count, bool Wide>
       roomBefore = room;
     }
   };
-  std::string_view name;  // the last member's; null until one is read
+  std::string_view name;  // the last member's
+  // The members since load: after one, from is odd and above what it was.
   const auto store = [&] {
-    if (name.data() == nullptr) return;
+    if (from == fromBefore) return;
     lastName_ = name;
     compositeDepth_ = composite;
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
-    lastField = last;
+    lastField = from >> 1;
     separatorWritten_ = false;
     if constexpr (Count)
       pendingCount_ += static_cast<std::size_t>(roomBefore - room);
@@ -376,39 +391,38 @@ template <bool Count, bool Wide>
                                     std::string_view value) __attribute__((always_inline)) {
     std::int32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
-    // Up to 99 and at least 1: no overflow below.
-    const std::int32_t skipped = position - last - 1;
-    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
-    const std::size_t total = lead + skips + value.size();
+    // Unsigned: a name that is not usual gives any position.
+    const unsigned twice = 2 * static_cast<unsigned>(position) - static_cast<unsigned>(from);
+    const std::size_t before = std::size_t{twice + 1} >> 1;  // its separators
+    const std::size_t total = before + value.size();
     // One test of all the ways a member may need more (bitwise: no branch
-    // each): an unusual name, more skipped positions than one store of
-    // eight separators writes, too little room.
-    const std::int64_t left =
-        Count ? room : static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next));
-    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > left)) [[unlikely]] {
+    // each): an unusual name, a position not above the last, more skipped
+    // positions than one store of eight separators writes, too little room.
+    // While writing, where the member would end against the limit (the
+    // same sum places the next member); signed, for a limit below a null
+    // next.
+    const bool noRoom = Count ? static_cast<std::int64_t>(total) > room
+                              : static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(next) + total) >
+                                    static_cast<std::intptr_t>(limit);
+    if (!usual | (twice > 17) | noRoom) [[unlikely]] {
       store();
-      name = memberName;
-      OnIrregularMember(name, value, depth);
+      OnIrregularMember(memberName, value, depth);
       load();
       return;
     }
     name = memberName;
-    last = position;
+    from = 2 * position + 1;
     if constexpr (Count) {
       room -= static_cast<std::int64_t>(total);
     } else {
       char* at = next;
       next += total;
-      // The separators before the value, no more than the input holds
-      // between it and the name's opening quote.
-      const std::size_t before = total - value.size();
-      const bool readable = end - value.data() >= 32, inMember = before <= memberName.size() + 4;
-      if (merged & (total <= 32) & readable & inMember) [[likely]] {
-        constexpr Bytes16 kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        const Bytes16 ahead = kIndex < static_cast<signed char>(before);
-        const char* const from = value.data() - before;
-        Store16(at, (separators & ahead) | (Load16(from) & ~ahead));
-        Store16(at + 16, Load16(from + 16));
+      if ((total <= 32) & (reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd)) [[likely]] {
+        // Its first `before` bytes set.
+        const Bytes16 ahead = Load16(kAhead + 16 - before);
+        const char* const in = value.data() - before;
+        Store16(at, (separators & ahead) | (Load16(in) & ~ahead));
+        Store16(at + 16, Load16(in + 16));
       } else {
         // A short value is copied as sixteen bytes while the input holds as
         // many past it. An element's separator comes before the skipped
@@ -416,16 +430,15 @@ template <bool Count, bool Wide>
         *at = elementByte;
         at += element;
         std::memset(at, skipByte, 8);
-        at += skips;
+        at += before - std::size_t{twice & 1};
         *at = beforeByte;
-        at += lead - std::size_t{element};
+        at += std::size_t{twice & 1} - std::size_t{element};
         if (value.size() <= 16 && end - value.data() >= 16)
           std::memcpy(at, value.data(), 16);
         else
           std::memcpy(at, value.data(), value.size());
       }
     }
-    lead = 1;
   });
   store();
 }

@@ -39,8 +39,8 @@ struct WriterHelpers {
   }
   // The usual name, whose first "_" (underscore, null when it has none) a
   // scan has found: one or two digits after that "_", not its first byte,
-  // for a position of 1 to 99. False for any other name, which
-  // GetCheckedPosition reads or refuses.
+  // for a position of 0 to 99 (0 the caller refuses). False for any other
+  // name, which GetCheckedPosition reads or refuses.
   [[gnu::always_inline]] static bool UsualPosition(std::string_view name, const char* underscore,
                                                    std::int32_t& position) noexcept {
     const char* const s = name.data();
@@ -55,10 +55,12 @@ struct WriterHelpers {
     const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
     // With one digit, the byte before it is the "_": no digit.
     const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
-    // One digit or two varies from member to member: no branch on which.
-    const unsigned high = tens & (0u - static_cast<unsigned>(digits != 1));
+    // One digit or two varies from member to member: no branch on which
+    // (the tens times 0 or 1, or a name refused below).
+    const std::size_t two = digits - 1;
+    const auto high = static_cast<unsigned>(tens * two);
     position = static_cast<std::int32_t>(high * 10 + last);
-    return (before != 0) & (digits - 1 <= 1) & (last <= 9) & (high <= 9) & (position != 0);
+    return (before != 0) & (two <= 1) & (last <= 9) & (high <= 9);
   }
 
  private:
