@@ -389,10 +389,11 @@ template <bool Count, bool Wide>
   load();
   reader.ReadPlainMembers<Wide>([&](std::string_view memberName, const char* underscore,
                                     std::string_view value) __attribute__((always_inline)) {
-    std::int32_t position;
+    std::uint32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
-    // Unsigned: a name that is not usual gives any position.
-    const unsigned twice = 2 * static_cast<unsigned>(position) - static_cast<unsigned>(from);
+    // Unsigned: a name that is not usual gives any position, and one
+    // without digits one so far above from that the test below refuses it.
+    const std::uint32_t twice = 2 * position - static_cast<std::uint32_t>(from);
     const std::size_t before = std::size_t{twice + 1} >> 1;  // its separators
     const std::size_t total = before + value.size();
     // One test of all the ways a member may need more (bitwise: no branch
@@ -404,14 +405,14 @@ template <bool Count, bool Wide>
     const bool noRoom = Count ? static_cast<std::int64_t>(total) > room
                               : static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(next) + total) >
                                     static_cast<std::intptr_t>(limit);
-    if (!usual | (twice > 17) | noRoom) [[unlikely]] {
+    if (!usual || twice > 17 || noRoom) [[unlikely]] {
       store();
       OnIrregularMember(memberName, value, depth);
       load();
       return;
     }
     name = memberName;
-    from = 2 * position + 1;
+    from = static_cast<std::int32_t>(2 * position + 1);
     if constexpr (Count) {
       room -= static_cast<std::int64_t>(total);
     } else {
