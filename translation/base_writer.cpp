@@ -300,8 +300,6 @@ using Bytes16 = signed char __attribute__((vector_size(16)));
 using Unaligned16 = signed char __attribute__((vector_size(16), aligned(1), may_alias));
 [[gnu::always_inline]] inline Bytes16 Load16(const char* from) { return *reinterpret_cast<const Unaligned16*>(from); }
 [[gnu::always_inline]] inline void Store16(char* to, Bytes16 bytes) { *reinterpret_cast<Unaligned16*>(to) = bytes; }
-// Sixteen bytes from 16 - n on have their first n set.
-alignas(32) constexpr char kAhead[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 }  // namespace
 
 template <bool Count, bool Wide>
@@ -316,20 +314,17 @@ template <bool Count, bool Wide>
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
              beforeByte = bytes.before;
   const char* const end = InputEnd();  // bytes up to here may be read
-  // While writing, a member of up to 32 bytes is two stores of the input
-  // from just before its value, the first bytes (its separators) taken from
-  // these instead: an element's separator, then those of skipped positions;
-  // or, when they are the same byte, those of skipped positions and the
-  // value's. The input is read from at most nine bytes before a value
-  // (its separators) to 32 bytes after its start: a value at or below
-  // loadEnd may be so read, and none may when the separators differ. The
-  // run begins at least two bytes into the input, so the nine bytes before
-  // each of its values (at least seven past the run's start) are in it.
+  // While writing, a member whose value has up to 32 bytes is three stores:
+  // sixteen separators (an element's, then those of skipped positions; or,
+  // when they are the same byte, those of skipped positions and the value's),
+  // then over them from just past the member's separators the 32 bytes of
+  // the input from its value on. A value at or below loadEnd may be so
+  // read, and none may when the separators differ.
   Bytes16 separators = Bytes16{} + static_cast<signed char>(skipByte);
   if (element) separators[0] = static_cast<signed char>(elementByte);
   const std::uintptr_t loadEnd = [&]() -> std::uintptr_t {
     const bool merged = element || skipByte == beforeByte;
-    if (!merged || readerStart_ + reader.BytesConsumed() < 2 || input_.size() < 32) return 0;
+    if (!merged || input_.size() < 32) return 0;
     return reinterpret_cast<std::uintptr_t>(end) - 32;
   }();
   std::int32_t& lastField = positions_[static_cast<std::size_t>(depth)];
@@ -418,12 +413,10 @@ template <bool Count, bool Wide>
     } else {
       char* at = next;
       next += total;
-      if ((total <= 32) & (reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd)) [[likely]] {
-        // Its first `before` bytes set.
-        const Bytes16 ahead = Load16(kAhead + 16 - before);
-        const char* const in = value.data() - before;
-        Store16(at, (separators & ahead) | (Load16(in) & ~ahead));
-        Store16(at + 16, Load16(in + 16));
+      if ((value.size() <= 32) & (reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd)) [[likely]] {
+        Store16(at, separators);
+        Store16(at + before, Load16(value.data()));
+        Store16(at + before + 16, Load16(value.data() + 16));
       } else {
         // A short value is copied as sixteen bytes while the input holds as
         // many past it. An element's separator comes before the skipped
