@@ -334,12 +334,12 @@ template <bool Count, bool Wide>
   // Twice the last position written, and two more, less one when the next
   // member needs the separator before its skipped positions and value (an
   // element's, or a value's when the member name before wrote none: only
-  // the first member of a run may need none, so it is odd after one). A
-  // member's separators are half of twice its position less this, rounded
-  // up; the difference itself is 0 to 17 for a position above the last with
-  // up to eight skipped (odd when it needs that separator), and any other
-  // member goes the token way.
-  std::int32_t from = 0, fromBefore = 0;
+  // the first member of a run may need none, so from is odd after one, and
+  // after a member that went the token way). A member's separators are half
+  // of twice its position less this, rounded up; the difference itself is
+  // 0 to 17 for a position above the last with up to eight skipped (odd
+  // when it needs that separator), and any other member goes the token way.
+  std::int32_t from = 0;
   // Bytes the text may still take, and while writing the buffer too
   // without growing; below 0 when every member goes the token way (so that
   // one test of a member's bytes tells). The bytes of the members since it
@@ -352,7 +352,6 @@ template <bool Count, bool Wide>
   std::uintptr_t limit = 0;
   const auto load = [&] {
     from = 2 * lastField + 2 - std::int32_t{element || !separatorWritten_};
-    fromBefore = from;
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
     if constexpr (!Count) {
@@ -367,10 +366,9 @@ template <bool Count, bool Wide>
       roomBefore = room;
     }
   };
-  std::string_view name;  // the last member's
-  // The members since load: after one, from is odd and above what it was.
+  std::string_view name;  // the last member's; null until one is read
   const auto store = [&] {
-    if (from == fromBefore) return;
+    if (name.data() == nullptr) return;
     lastName_ = name;
     compositeDepth_ = composite;
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
@@ -402,7 +400,8 @@ template <bool Count, bool Wide>
                                     static_cast<std::intptr_t>(limit);
     if (!usual || twice > 17 || noRoom) [[unlikely]] {
       store();
-      OnIrregularMember(memberName, value, depth);
+      name = memberName;
+      OnIrregularMember(name, value, depth);
       load();
       return;
     }
