@@ -355,8 +355,8 @@ template <bool Count, bool Wide>
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
     if constexpr (!Count) {
-      // Room for 32 bytes past a member, which a short member takes in two
-      // stores. A member that does not fit goes the token way, which grows
+      // Room for 32 bytes past a member, which a short member's stores
+      // reach. A member that does not fit goes the token way, which grows
       // the buffer.
       next = out_->Reserve(0);
       const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 32;
@@ -389,12 +389,12 @@ template <bool Count, bool Wide>
     const std::uint32_t twice = 2 * position - static_cast<std::uint32_t>(from);
     const std::size_t before = std::size_t{twice + 1} >> 1;  // its separators
     const std::size_t total = before + value.size();
-    // One test of all the ways a member may need more (bitwise: no branch
-    // each): an unusual name, a position not above the last, more skipped
-    // positions than one store of eight separators writes, too little room.
-    // While writing, where the member would end against the limit (the
-    // same sum places the next member); signed, for a limit below a null
-    // next.
+    // One test of all the ways a member may need more, none of which the
+    // usual run meets: an unusual name, a position not above the last, more
+    // skipped positions than one store of eight separators writes, too
+    // little room. While writing, where the member would end against the
+    // limit (the same sum places the next member); signed, for a limit
+    // below a null next.
     const bool noRoom = Count ? static_cast<std::int64_t>(total) > room
                               : static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(next) + total) >
                                     static_cast<std::intptr_t>(limit);
