@@ -326,23 +326,32 @@ template <bool Count, bool Wide>
   const char elementByte = static_cast<char>(separators_.DataElement), skipByte = bytes.skip,
              beforeByte = bytes.before;
   const char* const end = InputEnd();  // bytes up to here may be read
-  // While writing, a member of up to 32 bytes is two stores of the input
-  // from just before its value, the first bytes (its separators) taken from
-  // these instead: an element's separator, then those of skipped positions;
-  // or, when they are the same byte, those of skipped positions and the
-  // value's.
-  const bool merged = element || skipByte == beforeByte;
+  // While writing, a member whose value has up to 32 bytes is three stores:
+  // sixteen separators (an element's, then those of skipped positions; or,
+  // when they are the same byte, those of skipped positions and the value's),
+  // then over them from just past the member's separators the 32 bytes of
+  // the input from its value on. A value at or below loadEnd may be so
+  // read, and none may when the separators differ.
   Bytes16 separators = Bytes16{} + static_cast<signed char>(skipByte);
   if (element) separators[0] = static_cast<signed char>(elementByte);
+  const std::uintptr_t loadEnd = [&]() -> std::uintptr_t {
+    const bool merged = element || skipByte == beforeByte;
+    if (!merged || input_.size() < 32) return 0;
+    return reinterpret_cast<std::uintptr_t>(end) - 32;
+  }();
   std::int32_t* lastField = &positions_[static_cast<std::size_t>(depth)];
 
   // The state of the run, kept here and handed back before a member that
   // goes the token way and at the end.
-  std::int32_t last = 0;
-  // The separator before a member's skipped positions and value: an
-  // element's, or a value's when the member name before wrote none. Only
-  // the first member of a run may need none; after it there is one.
-  std::size_t lead = 0;
+  // Twice the last position written, and two more, less one when the next
+  // member needs the separator before its skipped positions and value (an
+  // element's, or a value's when the member name before wrote none: only
+  // the first member of a run may need none, so from is odd after one, and
+  // after a member that went the token way). A member's separators are half
+  // of twice its position less this, rounded up; the difference itself is
+  // 0 to 17 for a position above the last with up to eight skipped (odd
+  // when it needs that separator), and any other member goes the token way.
+  std::int32_t from = 0;
   // Bytes the text may still take, and while writing the buffer too
   // without growing; below 0 when every member goes the token way (so that
   // one test of a member's bytes tells). The bytes of the members since it
@@ -354,13 +363,12 @@ template <bool Count, bool Wide>
   char* next = nullptr;
   std::uintptr_t limit = 0;
   const auto load = [&] {
-    last = *lastField;
-    lead = std::size_t{element || !separatorWritten_};
+    from = 2 * *lastField + 2 - std::int32_t{element || !separatorWritten_};
     const std::size_t written = textBefore_ + out_->Total() + pendingCount_;
     room = wide || written > kMaxTextBytes ? -1 : static_cast<std::int64_t>(kMaxTextBytes - written);
     if constexpr (!Count) {
-      // Room for 32 bytes past a member, which a short member takes in two
-      // stores. A member that does not fit goes the token way, which grows
+      // Room for 32 bytes past a member, which a short member's stores
+      // reach. A member that does not fit goes the token way, which grows
       // the buffer.
       next = out_->Reserve(0);
       const auto free = static_cast<std::int64_t>(out_->capacity() - out_->size()) - 32;
@@ -378,7 +386,7 @@ template <bool Count, bool Wide>
     lastName_ = name;
     compositeDepth_ = composite;
     deepestPosition_ = depth > deepestPosition_ ? depth : deepestPosition_;
-    *lastField = last;
+    *lastField = from >> 1;
     separatorWritten_ = false;
   };
   const auto store = [&] {
@@ -390,18 +398,23 @@ template <bool Count, bool Wide>
   };
   const auto onPlainRunMember = [&](std::string_view memberName, const char* underscore,
                                     std::string_view value) __attribute__((always_inline)) {
-    std::int32_t position;
+    std::uint32_t position;
     const bool usual = WriterHelpers::UsualPosition(memberName, underscore, position);
-    // Up to 99 and at least 1: no overflow below.
-    const std::int32_t skipped = position - last - 1;
-    const auto skips = static_cast<std::size_t>(skipped > 0 ? skipped : 0);
-    const std::size_t total = lead + skips + value.size();
-    // One test of all the ways a member may need more (bitwise: no branch
-    // each): an unusual name, more skipped positions than one store of
-    // eight separators writes, too little room.
-    const std::int64_t left =
-        Count ? room : static_cast<std::int64_t>(limit - reinterpret_cast<std::uintptr_t>(next));
-    if (!usual | (skips > 8) | (static_cast<std::int64_t>(total) > left)) [[unlikely]] {
+    // Unsigned: a name that is not usual gives any position, and one
+    // without digits one so far above from that the test below refuses it.
+    const std::uint32_t twice = 2 * position - static_cast<std::uint32_t>(from);
+    const std::size_t before = std::size_t{twice + 1} >> 1;  // its separators
+    const std::size_t total = before + value.size();
+    // One test of all the ways a member may need more, none of which the
+    // usual run meets: an unusual name, a position not above the last, more
+    // skipped positions than one store of eight separators writes, too
+    // little room. While writing, where the member would end against the
+    // limit (the same sum places the next member); signed, for a limit
+    // below a null next.
+    const bool noRoom = Count ? static_cast<std::int64_t>(total) > room
+                              : static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(next) + total) >
+                                    static_cast<std::intptr_t>(limit);
+    if (!usual || twice > 17 || noRoom) [[unlikely]] {
       store();
       name = memberName;
       OnIrregularMember(name, value, depth);
@@ -409,22 +422,16 @@ template <bool Count, bool Wide>
       return;
     }
     name = memberName;
-    last = position;
+    from = static_cast<std::int32_t>(2 * position + 1);
     if constexpr (Count) {
       room -= static_cast<std::int64_t>(total);
     } else {
       char* at = next;
       next += total;
-      // The separators before the value, no more than the input holds
-      // between it and the name's opening quote.
-      const std::size_t before = total - value.size();
-      const bool readable = end - value.data() >= 32, inMember = before <= memberName.size() + 4;
-      if (merged & (total <= 32) & readable & inMember) [[likely]] {
-        constexpr Bytes16 kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        const Bytes16 ahead = kIndex < static_cast<signed char>(before);
-        const char* const from = value.data() - before;
-        Store16(at, (separators & ahead) | (Load16(from) & ~ahead));
-        Store16(at + 16, Load16(from + 16));
+      if ((value.size() <= 32) & (reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd)) [[likely]] {
+        Store16(at, separators);
+        Store16(at + before, Load16(value.data()));
+        Store16(at + before + 16, Load16(value.data() + 16));
       } else {
         // A short value is copied as sixteen bytes while the input holds as
         // many past it. An element's separator comes before the skipped
@@ -432,16 +439,15 @@ template <bool Count, bool Wide>
         *at = elementByte;
         at += element;
         std::memset(at, skipByte, 8);
-        at += skips;
+        at += before - std::size_t{twice & 1};
         *at = beforeByte;
-        at += lead - std::size_t{element};
+        at += std::size_t{twice & 1} - std::size_t{element};
         if (value.size() <= 16 && end - value.data() >= 16)
           std::memcpy(at, value.data(), 16);
         else
           std::memcpy(at, value.data(), value.size());
       }
     }
-    lead = 1;
   };
   // A run that ends at its segment's '}' goes on with the next segment's
   // members when the step between them has the usual shape: the run's
@@ -477,8 +483,8 @@ template <bool Count, bool Wide>
     stepped = true;
     depth = reader.CurrentState().depth;
     lastField = &positions_[static_cast<std::size_t>(depth)];
-    last = *lastField;
-    lead = 1;
+    // Its members are elements: each needs its separator.
+    from = 2 * *lastField + 1;
   }
   store();
   return untried;

@@ -2,6 +2,7 @@
 // segment tag before the first "_", the element position after it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,32 +38,43 @@ struct WriterHelpers {
   static std::int32_t GetCheckedPosition(std::string_view name) {
     return GetCheckedPosition(name, name.data() + name.size());
   }
-  // The usual name, whose first "_" (underscore, null when it has none) a
-  // scan has found: one or two digits after that "_", not its first byte,
-  // for a position of 1 to 99. False for any other name, which
-  // GetCheckedPosition reads or refuses.
+  // A position that no usual name has: far above any the writer counts
+  // from, so that a run's one test of the position refuses it.
+  static constexpr std::uint32_t kNoDigit = 0x10000;
+  // The shape of the usual name, whose first "_" (underscore, null when it
+  // has none) a scan has found: one or two bytes after that "_", not its
+  // first byte. False for any other name, which GetCheckedPosition reads or
+  // refuses. The position is then 0 to 99 when those bytes are digits, and
+  // kNoDigit or more when they are not; the caller refuses those and 0.
   [[gnu::always_inline]] static bool UsualPosition(std::string_view name, const char* underscore,
-                                                   std::int32_t& position) noexcept {
+                                                   std::uint32_t& position) noexcept {
     const char* const s = name.data();
     const std::size_t n = name.size();
     // No branch on whether there is a "_" and where: the bytes before it
     // are as many as the address tells, which without one is so far off
-    // that the digits after it are not one or two. The two bytes before
+    // that the bytes after it are not one or two. The two bytes before
     // the name (its quotation mark and the ',' or '{' before that) may be
     // read.
     const std::size_t before = reinterpret_cast<std::uintptr_t>(underscore) - reinterpret_cast<std::uintptr_t>(s);
-    const std::size_t digits = n - before - 1;
-    const unsigned last = static_cast<unsigned char>(s[n - 1]) - unsigned{'0'};
-    // With one digit, the byte before it is the "_": no digit.
-    const unsigned tens = static_cast<unsigned char>(s[n - 2]) - unsigned{'0'};
-    // One digit or two varies from member to member: no branch on which.
-    const unsigned high = tens & (0u - static_cast<unsigned>(digits != 1));
-    position = static_cast<std::int32_t>(high * 10 + last);
-    return (before != 0) & (digits - 1 <= 1) & (last <= 9) & (high <= 9) & (position != 0);
+    const std::size_t two = n - before - 2;  // 1 for two bytes, 0 for one
+    const std::uint32_t last = kDigitValue[static_cast<unsigned char>(s[n - 1])];
+    // With one digit, the byte before it is the "_", which counts for
+    // nothing: one digit or two varies from member to member, so no branch
+    // on which.
+    const std::uint32_t tens = kDigitValue[static_cast<unsigned char>(s[n - 2])];
+    position = static_cast<std::uint32_t>(tens * two) * 10 + last;
+    return before != 0 && two <= 1;
   }
 
  private:
   [[noreturn]] static void RefusePosition(std::string_view name);
+
+  // A digit's value, kNoDigit for any other byte.
+  static constexpr std::array<std::uint32_t, 256> kDigitValue = [] {
+    std::array<std::uint32_t, 256> values{};
+    for (unsigned b = 0; b < 256; ++b) values[b] = b - '0' <= 9 ? b - '0' : kNoDigit;
+    return values;
+  }();
 
   // The usual name, read without a loop: one or two digits at its end after
   // a "_" that is its first. False for any other name, which

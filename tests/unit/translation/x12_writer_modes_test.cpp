@@ -4,6 +4,8 @@
 // with white space, with and without a postfix.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +106,46 @@ TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
         ASSERT_TRUE(caller.Settle());
         EXPECT_EQ(memory, kept + std::string(8, '#'));
         EXPECT_EQ(kept, X12Writer(doc).WriteToEnd(postfix));
+      }
+    }
+  }
+}
+
+// A run whose last values lie within the last 32 bytes of the input, held
+// in memory of exactly its length: every value length up to 40 bytes, as
+// elements and as a composite's components, counted and written both ways,
+// reads no byte past the input's end and writes what a copy in a string
+// gives.
+TEST(X12WriterModes, RunsAtTheEndOfTheInputReadNoFurther) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string value(length, 'v');
+    for (const bool composite : {false, true}) {
+      const std::string last = composite ? R"("C_2":{"E_1":"a","E_3":")" + value + R"("})"
+                                         : R"("B_2":"a","B_4":")" + value + '"';
+      const std::string doc = WriterDoc(R"("N1":{"A_1":"x"},"LX":{"A_1":"y",)" + last + "}");
+      SCOPED_TRACE(doc.substr(doc.size() - 50));
+      const std::string kept = X12Writer(doc).WriteToEnd(std::nullopt);
+      const auto input = std::make_unique<char[]>(doc.size());
+      std::memcpy(input.get(), doc.data(), doc.size());
+      const std::string_view exact(input.get(), doc.size());
+      for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "64-byte windows");
+        X12Writer keeping(exact);
+        keeping.UseWideMembers(wide);
+        EXPECT_EQ(keeping.WriteToEnd(std::nullopt), kept);
+        ByteBuffer counted;
+        counted.CountOnly();
+        X12Writer counting(exact);
+        counting.UseWideMembers(wide);
+        EXPECT_EQ(counting.WriteToEnd(std::nullopt, counted), kept.size());
+        std::string memory(kept.size(), '#');
+        ByteBuffer caller;
+        caller.WriteInto(memory.data(), kept.size());
+        X12Writer writing(exact);
+        writing.UseWideMembers(wide);
+        EXPECT_EQ(writing.WriteToEnd(std::nullopt, caller), kept.size());
+        ASSERT_TRUE(caller.Settle());
+        EXPECT_EQ(memory, kept);
       }
     }
   }

@@ -133,6 +133,14 @@ TEST(X12WriterPaths, WhiteSpaceBetweenTokensChangesNothing) {
       R"("N1":{"A_0":"x"})",
       R"("N1":{"A_100":"three digits","B_0100":"leading zero","C_ 7":"space","D_+8":"sign"})",
       R"("N1":{"A_3":"x","A_2":"back","A_20":"far"},"N2":{"A_10000":"out of range"})",
+      // Within a run: the same position again, one back, eight and nine
+      // skipped, zero; bytes that are no digits where the digits go.
+      R"("N1":{"A_1":"x","A_1":"same","A_3":"y","A_2":"back","A_11":"eight skipped","A_21":"nine"},"N2":{"A_1":"z"})",
+      R"("N1":{"A_1":"x","B_0":"zero after a member"})",
+      R"("N1":{"A_1":"x","B_:":"a colon for the digit"})",
+      R"("N1":{"A_1":"x","B_9/":"a slash after a digit"})",
+      R"("N1":{"A_1":"x","B_/1":"a slash for the tens"})",
+      R"("N1":{"A_1":"x","B__1":"two underscores"})",
       R"("N1":{"A_1":"x"},"N2":{"A_1":"y","Bad":"z"})",
       R"("N1":{"A_1":"x" "B_2":"missing comma"})",
       R"("N1":{"A_1":"unterminated)",
@@ -191,6 +199,12 @@ TEST(X12WriterPaths, CompositesWithinARunChangeNothing) {
       R"("N1":{"C_1":[{"E_1":"x"},{"E_2":"y"}],"C_2":{"E_1":"z"},"C_3":[{"E_1":"w"}]},"N2":{"A_1":"v"})",
       R"("N1":{"C_1":{"E_1":"x","D_2":{"F_1":"deeper"},"E_3":"y"},"A_2":"z"},"N2":{"A_1":"w"})",
       R"("N1":{"C_1":{"E_1":"x"},"Bad":{"E_1":"y"}},"N2":{"C_1":{"E_1":"z"},"A_0":"w"})",
+      // A composite's first member (its separator already written) with
+      // eight and nine skipped, the same position again, one back; the
+      // first of each repeat.
+      R"("N1":{"C_1":{"E_9":"eight"},"C_2":{"E_10":"nine"},"C_3":{"E_1":"a","E_1":"same","E_3":"b","E_2":"back"}})",
+      R"("N1":{"C_1":[{"E_1":"a"},{"E_1":"b","E_2":"c"},{"E_9":"d"},{"E_10":"e"},{"E_2":"f","E_1":"g"}]})",
+      R"("N1":{"C_1":{"E_1":"x","F_:":"no digit"}})",
       R"(" N1":{"C_1":{"E_1":"held apart"},"C_2":{"E_1":"x"}},"N2":{"C_1":{"E_1":"y"}},"N3":"value")",
       R"("Loop":[{"N1":{"C_1":{"E_1":"x"}}},{"N1":{"A_1":"y","C_2":{"E_1":"z"}}}],"N2":{"C_1":{"E_1":"w"}})",
       R"("N1":{"C_1":{"E_1":"x"}]},"N2":{"A_1":"y"})",
