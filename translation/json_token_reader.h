@@ -90,9 +90,10 @@ class JsonTokenReader {
   // Inside an object, after its '{' or after a member's value: while the
   // next member is a plain name with a plain string value, hands them to
   // onMember(name, underscore, value) and reads on (underscore: the name's
-  // first "_", or null when it has none), leaving the reader as Read would
-  // have left it after that value (Depth() is the members' depth); stops
-  // before anything else, which Read then reads. Plain: complete in the
+  // first "_"; when it has none, null or a place past the name's end),
+  // leaving the reader as Read would have left it after that value
+  // (Depth() is the members' depth); stops before anything else, which
+  // Read then reads. Plain: complete in the
   // block, no escape, control or non-ASCII byte. Most members of a
   // translation document are such, and this reads them without a token at
   // a time. When onMember throws, the reader is unusable.
@@ -209,14 +210,27 @@ class JsonTokenReader {
     std::uint64_t quotes, others, underscores;
   };
   static PlainMasks MasksOf64(const char* p) noexcept;
-  // The masks of a window of plain members: bit k for the k-th byte from
-  // its start, size the bytes they stand for (64, or 128 when wide).
+  // The masks of a window of plain members (64 bytes, or 128 when wide),
+  // bit k for its k-th byte: quotation marks, none from the first stop of a
+  // plain string that is no quotation mark on, nor in the window's last
+  // five bytes (a member ends before them, so that the next begins before
+  // them too); underscores.
   struct WindowMasks {
-    unsigned __int128 quotes, others, underscores;
-    unsigned size;
+    unsigned __int128 quotes, underscores;
   };
   template <bool Wide>
   static WindowMasks MasksOfWindow(const char* p, const char* end) noexcept;
+  // The quotation marks of a window below its limit and its first other
+  // stop (as WindowMasks holds them), of 64 bits or of 128.
+  template <class Mask>
+  static Mask QuotesBefore(Mask quotes, Mask others, unsigned limit) noexcept {
+    if (others != 0) [[unlikely]] {
+      const auto low = static_cast<std::uint64_t>(others);
+      const unsigned first = low != 0 ? First(low) : 64 + First(static_cast<std::uint64_t>(others >> 32 >> 32));
+      limit = Min(first, limit);
+    }
+    return quotes & ((Mask{1} << limit) - 1);
+  }
 #if X12_WIDE_MEMBERS
   [[gnu::target("avx2")]] static WindowMasks MasksOf128(const char* p) noexcept;
   // The byte masks of 128 bytes as bits.
@@ -225,13 +239,6 @@ class JsonTokenReader {
   // The lowest set bit of a mask, 63 when it has none.
   static unsigned First(std::uint64_t mask) noexcept {
     return static_cast<unsigned>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
-  }
-  // m shifted right by 0 < n < 64 bits; Wide: of 128 bits, else of 64.
-  template <bool Wide>
-  static unsigned __int128 Shift(unsigned __int128 m, unsigned n) noexcept {
-    const auto low = static_cast<std::uint64_t>(m), high = static_cast<std::uint64_t>(m >> 64);
-    if constexpr (!Wide) return low >> n;
-    return static_cast<unsigned __int128>(high >> n) << 64 | (low >> n | high << (64 - n));
   }
   static constexpr std::uint64_t kTopThree = std::uint64_t{7} << 61;
   // The smaller, with no branch (std::min takes one where the two vary).
@@ -315,12 +322,10 @@ class JsonTokenReader {
   const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
   const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 96));
   const __m256i quote = _mm256_set1_epi8('"'), low = _mm256_set1_epi8('_');
-  WindowMasks m{Join128(_mm256_cmpeq_epi8(v0, quote), _mm256_cmpeq_epi8(v1, quote), _mm256_cmpeq_epi8(v2, quote),
-                        _mm256_cmpeq_epi8(v3, quote)),
-                0,
-                Join128(_mm256_cmpeq_epi8(v0, low), _mm256_cmpeq_epi8(v1, low), _mm256_cmpeq_epi8(v2, low),
-                        _mm256_cmpeq_epi8(v3, low)),
-                128};
+  const unsigned __int128 quotes = Join128(_mm256_cmpeq_epi8(v0, quote), _mm256_cmpeq_epi8(v1, quote),
+                                           _mm256_cmpeq_epi8(v2, quote), _mm256_cmpeq_epi8(v3, quote));
+  const unsigned __int128 underscores = Join128(_mm256_cmpeq_epi8(v0, low), _mm256_cmpeq_epi8(v1, low),
+                                                _mm256_cmpeq_epi8(v2, low), _mm256_cmpeq_epi8(v3, low));
   // As in MasksOf64: rare, their mask is made only when there is one.
   const __m256i space = _mm256_set1_epi8(0x20), backslash = _mm256_set1_epi8('\\');
   const __m256i o0 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v0), _mm256_cmpeq_epi8(v0, backslash));
@@ -328,8 +333,8 @@ class JsonTokenReader {
   const __m256i o2 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v2), _mm256_cmpeq_epi8(v2, backslash));
   const __m256i o3 = _mm256_or_si256(_mm256_cmpgt_epi8(space, v3), _mm256_cmpeq_epi8(v3, backslash));
   const __m256i any = _mm256_or_si256(_mm256_or_si256(o0, o1), _mm256_or_si256(o2, o3));
-  if (_mm256_testz_si256(any, any) == 0) m.others = Join128(o0, o1, o2, o3);
-  return m;
+  const unsigned __int128 others = _mm256_testz_si256(any, any) == 0 ? Join128(o0, o1, o2, o3) : 0;
+  return {QuotesBefore(quotes, others, 128 - 5), underscores};
 }
 #endif
 
@@ -345,7 +350,7 @@ template <bool Wide>
 #endif
   (void)end;
   const PlainMasks m = MasksOf64(p);
-  return {m.quotes, m.others, m.underscores, 64};
+  return {QuotesBefore(m.quotes, m.others, 64 - 5), m.underscores};
 }
 #endif
 
@@ -674,64 +679,77 @@ template <bool Wide, class OnMember>
     // it as it always has.
     if (e - q >= 64) {
       const WindowMasks m = MasksOfWindow<Wide>(q, e);
-      // The walk takes the members one after another from the masks'
-      // lowest bits, shifting them past each member it takes. Their top
-      // three bits, and those of the lowest word, stand for quotation
-      // marks, so that each of the three lowest bits after a member's first
-      // is there.
-      using Mask = unsigned __int128;
-      Mask quotes = m.quotes | Mask{7} << (m.size - 3);
-      Mask underscores = m.underscores;
-      // A member must end before the first stop that is no quotation mark,
-      // and so far below the masks' end and the lowest word's top three
-      // bits that the next one begins below them too (its bytes up to there
-      // are looked at). Counted from the walk's place, at.
-      const auto others = static_cast<std::uint64_t>(m.others);
-      int stop = Min(others != 0 ? static_cast<int>(First(others))
-                                 : 64 + static_cast<int>(First(static_cast<std::uint64_t>(m.others >> 64))),
-                     static_cast<int>(m.size) - 5);
-      unsigned at = 0;  // where the member begins
+      // The walk takes the members one after another, each from a view of
+      // the masks from its name's first byte on (bit k of the view for the
+      // name's k-th byte), made afresh for each member from the masks' two
+      // words, and the highest moved one place up (so that no shift is by
+      // 64): nothing is carried from member to member but where it begins.
+      struct Words {
+        std::uint64_t low, high, above;
+      };
+      const auto words = [](unsigned __int128 mask) {
+        const auto high = static_cast<std::uint64_t>(mask >> 64);
+        return Words{static_cast<std::uint64_t>(mask), high, high << 1};
+      };
+      const Words quotes = words(m.quotes), underscores = words(m.underscores);
+      unsigned from = 1;  // the member's name's first byte, from q
       // How the members the window took end: at one that a window from it
       // may take, at one to read the way below, or at the end of the run.
       enum class After { Window, Scan, End } after;
       for (;;) {
-        const char* const v = q + at;
-        std::uint64_t rest = static_cast<std::uint64_t>(quotes) | kTopThree;
-        rest &= rest - 1;
-        const auto lowest = [](std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); };
-        const unsigned name = lowest(rest);  // the name's closing quote
-        rest &= rest - 1;
-        const unsigned valueStart = lowest(rest);
-        rest &= rest - 1;
-        const unsigned valueEnd = lowest(rest);
-        if (static_cast<int>(valueEnd) >= Min(stop, 59)) {
-          after = at != 0 ? After::Window : After::Scan;
+        const char* const v = q + from - 1;  // at the member's opening quote
+        // The 64 bits of a mask from bit from on (from < 128; of 64 bits
+        // when not wide). ~from % 64 is 63 less from % 64. Which word the
+        // view begins in is a branch the processor mostly foresees; a
+        // choice with no branch lengthens the chain from member to member.
+        const auto view = [from](const Words& mask) {
+          if constexpr (!Wide) return mask.low >> from;
+          return from >= 64 ? mask.high >> from % 64 : mask.low >> from % 64 | mask.above << (~from % 64);
+        };
+        // The lowest set bit: when wide, 64 when there is none (BMI's count,
+        // which a compiler would test for first); else of a mask whose top
+        // bit is set.
+        const auto lowest = [](std::uint64_t bits) {
+#if defined(__x86_64__)
+          if constexpr (Wide) {
+            std::uint64_t n;
+            __asm__("tzcnt %1, %0" : "=r"(n) : "r"(bits) : "cc");
+            return static_cast<unsigned>(n);
+          }
+#endif
+          return static_cast<unsigned>(__builtin_ctzll(bits));
+        };
+        // A member must end within the lowest 58 bits. Without a third
+        // quotation mark in the view, the lowest is taken as 64 (and when
+        // not wide, the top three bits stand for quotation marks).
+        const std::uint64_t rest = view(quotes) | (Wide ? 0 : kTopThree);
+        const unsigned nameLength = lowest(rest);  // at the name's closing quote
+        const std::uint64_t afterName = rest & (rest - 1);
+        const unsigned valueEnd = lowest(afterName & (afterName - 1)) + 1;  // from v
+        if (valueEnd >= 59) {
+          after = from != 1 ? After::Window : After::Scan;
           break;
         }
-        // `":"` between the name and its value.
-        if ((valueStart != name + 2) | (v[name + 1] != ':')) {
+        // `":"` between the name and its value: the ':' and the value's
+        // quote, the next quotation mark.
+        if (!pair(v + nameLength + 2, ':', '"')) {
           after = After::Scan;
           break;
         }
-        // The name's first "_".
-        const std::uint64_t inName = static_cast<std::uint64_t>(underscores) & ((std::uint64_t{1} << name) - 1);
-        value = std::string_view(v + name + 3, valueEnd - name - 3);
-        onMember(std::string_view(v + 1, name - 1), inName != 0 ? v + First(inName) : nullptr, value);
+        // The name's first "_": past its end when it has none.
+        const unsigned underscore = lowest(view(underscores) | (Wide ? 0 : std::uint64_t{1} << 63));
+        value = std::string_view(v + nameLength + 4, valueEnd - nameLength - 4);
+        onMember(std::string_view(v + 1, nameLength), v + 1 + underscore, value);
         p = v + valueEnd + 1;
         if (!pair(p, ',', '"')) {
           after = next() ? After::Window : After::End;  // q is where next left it
-          at = 0;
+          from = 1;
           break;
         }
-        // To the next member's quote (fewer than 64 bytes on).
-        const unsigned n = valueEnd + 2;
-        quotes = Shift<Wide>(quotes, n);
-        underscores = Shift<Wide>(underscores, n);
-        at += n;
-        stop -= static_cast<int>(n);
+        from += valueEnd + 2;
       }
       if (after == After::End) break;
-      q += at;
+      q += from - 1;
       if (after == After::Window) continue;
     }
 #endif

@@ -497,6 +497,15 @@ TEST(JsonTokenReader, RandomStringsDecodeAsSimdjson) {
   }
 }
 
+// Where ReadPlainMembers says a name's first "_" is: npos for none, which
+// it gives as null or as a place past the name's end (never before it).
+std::size_t UnderscoreAt(std::string_view name, const char* underscore) {
+  if (underscore == nullptr) return std::string::npos;
+  EXPECT_GE(underscore, name.data());
+  const auto at = static_cast<std::size_t>(underscore - name.data());
+  return at < name.size() ? at : std::string::npos;
+}
+
 // The shortcuts' scans of names and values look at up to 48 bytes at once:
 // every length and place of the first "_" and of a stop, also where the
 // document ends within those bytes, must give what a byte at a time gives.
@@ -522,9 +531,7 @@ TEST(JsonTokenReader, PlainScansAgreeAtEveryLengthAndPlace) {
         std::vector<std::string> seen;
         reader.ReadPlainMembers([&](std::string_view n, const char* underscore, std::string_view v) {
           EXPECT_EQ(n, key);
-          const std::size_t expected = key.find('_');
-          EXPECT_EQ(underscore == nullptr ? std::string::npos : static_cast<std::size_t>(underscore - n.data()),
-                    expected);
+          EXPECT_EQ(UnderscoreAt(n, underscore), key.find('_'));
           seen.emplace_back(v);
         });
         EXPECT_EQ(seen, (std::vector<std::string>{value, key}));
@@ -932,10 +939,7 @@ TEST(JsonTokenReader, PlainMembersAgreeWithAByteAtATimeReading) {
         PlainRun got;
         ReadPlainMembersOneWay(reader, wide, [&](std::string_view n, const char* underscore, std::string_view v) {
           ASSERT_TRUE(n.data() >= view.data() && v.data() + v.size() <= view.data() + view.size());
-          got.members.push_back({std::string(n),
-                                 underscore == nullptr ? std::string::npos
-                                                       : static_cast<std::size_t>(underscore - n.data()),
-                                 std::string(v)});
+          got.members.push_back({std::string(n), UnderscoreAt(n, underscore), std::string(v)});
         });
         ASSERT_EQ(got.members, expected.members);
         EXPECT_EQ(reader.BytesConsumed(), expected.members.empty() ? std::size_t{1} : expected.consumed);
@@ -975,10 +979,7 @@ ObjectRuns ReadObjectRuns(std::string_view doc, bool shortcut, bool wide = false
       }
       PlainRun run;
       ReadPlainMembersOneWay(reader, wide, [&](std::string_view n, const char* underscore, std::string_view v) {
-        run.members.push_back({std::string(n),
-                               underscore == nullptr ? std::string::npos
-                                                     : static_cast<std::size_t>(underscore - n.data()),
-                               std::string(v)});
+        run.members.push_back({std::string(n), UnderscoreAt(n, underscore), std::string(v)});
       });
       if (!run.members.empty()) run.consumed = reader.BytesConsumed();
       out.runs.push_back(run);
