@@ -197,9 +197,15 @@ void Large(const Input& input, std::size_t rounds) {
                 static_cast<double>(peak.extraKb) / 1e3, 100.0 * peak.extraKb * 1e3 / static_cast<double>(total));
   std::printf("  build: size query %.0f ms, fill %.0f ms; [1] size query / fill: %.2f (target at most 0.50)\n",
               buildSize * 1e3, buildFill * 1e3, buildSize / buildFill);
-  std::printf("  [4] MB/s of X12: build fill %.0f against parse fill %.0f (%.2f); size query and fill: %.0f against %.0f (%.2f) (target at least 1)\n",
-              x12Mb / buildFill, mb / fill, fill / buildFill, x12Mb / (buildSize + buildFill), mb / (size + fill),
+  // The document's X12 is the input "parse" reads, a line break after each
+  // segment. "build" writes the same segments back without them, so its own
+  // bytes are 2-3% fewer: both ratios are shown, the stricter second.
+  std::printf("  [4] MB/s of the document's X12: build fill %.0f against parse fill %.0f (%.2f); size query and fill: %.0f against %.0f (%.2f) (target at least 1)\n",
+              mb / buildFill, mb / fill, fill / buildFill, mb / (buildSize + buildFill), mb / (size + fill),
               (size + fill) / (buildSize + buildFill));
+  std::printf("      counting the X12 that build writes (%.1f MB): build fill %.0f MB/s (%.2f); size query and fill %.0f MB/s (%.2f)\n",
+              x12Mb, x12Mb / buildFill, (x12Mb / buildFill) / (mb / fill), x12Mb / (buildSize + buildFill),
+              (x12Mb / (buildSize + buildFill)) / (mb / (size + fill)));
   std::printf("  [6] fill, mode 2 / mode 1: %.2f; mode 3 / mode 1: %.2f\n", best[5] / fill, best[6] / fill);
 }
 
