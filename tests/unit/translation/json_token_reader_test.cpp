@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -684,6 +685,38 @@ TEST(JsonTokenReader, OpeningsLeaveTheReaderAsReadDoes) {
   }
 }
 
+// A segment's tag as cut from its container's name: up to its first "_",
+// the whole name when it has none or begins with one.
+std::size_t TagOf(const std::string& name) {
+  const std::size_t cut = name.find('_');
+  return cut == std::string::npos || cut == 0 ? name.size() : cut;
+}
+
+// Segments and loops whose names end about the edges of 16, 32 and 48
+// bytes, their first "_" before or after those edges (a tag of up to three
+// bytes opens a segment, a longer one a loop around the next segment), or
+// with a stop before their end (an escape, a byte beyond ASCII).
+std::string LongContainerNames() {
+  std::string body = R"("N1":{"A_1":"x"})";
+  for (const std::size_t length : {15, 16, 17, 31, 32, 33, 47, 48, 49}) {
+    for (const std::size_t cut : {0, 2, 3, 4, 20, 40}) {
+      if (cut >= length) continue;
+      std::string name(length, 'N');
+      name[cut] = '_';
+      body += ",\"" + name + (cut != 0 && cut <= 3 ? R"(":{"A_1":"v"})" : R"(":{"N2":{"A_1":"v"}})");
+    }
+  }
+  for (const std::string_view stop : {R"(\u005f)", "\xC3\xA9"}) {
+    for (const std::size_t at : {3, 14, 18, 30, 35}) {
+      std::string name(40, 'S');
+      name[2] = '_';
+      name.replace(at, 1, stop);
+      body += ",\"" + name + R"(":{"A_1":"v"})";
+    }
+  }
+  return body;
+}
+
 // PeekSegmentStep after every string value: where it finds the stretch
 // usual, that stretch must be the '}' after the value, closers (none at a
 // watched depth), a ',' and openings up to the first that opens a segment
@@ -701,8 +734,10 @@ TEST(JsonTokenReader, SegmentStepsLeaveTheReaderAsReadDoes) {
       R"("N1":{"A_1":"x"} ,"N2":{"A_1":"x"}, "N3":{"A_1":"x"},"N4" :{"A_1":"x"},"N\u0035":{"A_1":"x"},"N6":{ "A_1":"x"})",
       R"("N1":{"A_1":"x"}],"N2":{"A_1":"y"}},"N3":[{"A_1":"z"}}],"N4":{"A_1":"w"})",
   };
+  std::vector<std::string> all(std::begin(bodies), std::end(bodies));
+  all.push_back(LongContainerNames());
   std::vector<std::string> docs;
-  for (const std::string& body : bodies) {
+  for (const std::string& body : all) {
     const std::string doc = R"([{"H":{"A_1":"a"},)" + body + "}]";
     for (std::size_t length = 0; length <= doc.size(); ++length) docs.push_back(doc.substr(0, length));
   }
@@ -760,8 +795,7 @@ TEST(JsonTokenReader, SegmentStepsLeaveTheReaderAsReadDoes) {
             ASSERT_EQ(token.type, T::PropertyName);
             named = true;
             name = token.text;
-            const std::size_t cut = name.find('_');
-            tag = cut == std::string::npos || cut == 0 ? name.size() : cut;
+            tag = TagOf(name);
             ++k;
             ASSERT_LT(k, steps.size());
             if (steps[k].token.type == T::StartArray) ++k;
@@ -803,6 +837,51 @@ TEST(JsonTokenReader, SegmentStepsLeaveTheReaderAsReadDoes) {
   }
   // The usual stretches are taken.
   EXPECT_GT(taken, 5000u) << taken;
+}
+
+// Where the stretch after a segment's last value is the usual one (its
+// '}', closing brackets, a ',', then plain names whose '{' opens a loop, up
+// to one with a tag of up to three bytes), PeekSegmentStep takes it, with
+// the name's tag, however long the names: only a name with a stop in it is
+// left to Read.
+TEST(JsonTokenReader, SegmentStepsTakeLongNames) {
+  const std::string doc = R"([{"H":{"A_1":"a"},)" + LongContainerNames() + "}]";
+  // The name at at (its opening quote) when it is plain, else none.
+  const auto plainName = [&](std::size_t at) -> std::optional<std::string> {
+    const std::size_t end = doc.find('"', at + 1);
+    const std::string name = doc.substr(at + 1, end - at - 1);
+    for (const char c : name)
+      if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return name;
+  };
+  JsonTokenReader reader(doc, /*finalBlock=*/true);
+  std::size_t taken = 0, expected = 0;
+  while (reader.Read()) {
+    if (reader.TokenType() != T::String) continue;
+    // What the stretch after the value holds, from the text.
+    std::size_t at = reader.BytesConsumed();
+    while (doc[at] == '}') ++at;
+    std::optional<std::string> segment;
+    while (doc[at] == ',' || doc[at] == '{') {
+      const std::optional<std::string> name = plainName(at + 1);
+      if (!name) break;
+      if (TagOf(*name) <= 3) {
+        segment = name;
+        break;
+      }
+      at += name->size() + 4;  // to the name's {
+    }
+    JsonTokenReader::SegmentStep step{};
+    const bool took = reader.PeekSegmentStep(0, -1, step);
+    EXPECT_EQ(took, segment.has_value()) << doc.substr(reader.BytesConsumed(), 80);
+    expected += segment.has_value();
+    if (!took || !segment) continue;
+    ++taken;
+    EXPECT_EQ(step.name, *segment);
+    EXPECT_EQ(step.tagLength, TagOf(*segment));
+  }
+  EXPECT_EQ(taken, expected);
+  EXPECT_GT(expected, 40u);
 }
 
 // The members of a run as a byte at a time reads them: each plain name and
