@@ -428,7 +428,9 @@ template <bool Count, bool Wide>
     } else {
       char* at = next;
       next += total;
-      if ((value.size() <= 32) & (reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd)) [[likely]] {
+      // Both tests at once, no branch each.
+      const bool shortValue = value.size() <= 32, loadable = reinterpret_cast<std::uintptr_t>(value.data()) <= loadEnd;
+      if (shortValue & loadable) [[likely]] {
         Store16(at, separators);
         Store16(at + before, Load16(value.data()));
         Store16(at + before + 16, Load16(value.data() + 16));
