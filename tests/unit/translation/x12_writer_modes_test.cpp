@@ -76,8 +76,34 @@ const std::string kBodies[] = {
     R"(" N1_x":{"A_1":"blank tag"}," _1":{"A_2":"a tag of a space"},"N3":{"A_1":5,"A_3":"after a number"})",
     R"("_":{"A_1":"a tag of one underscore"},"":{"A_1":"no tag"},"LX":{"A_1":")" + std::string(70000, 'v') + R"("})"};
 
-// Both ways of reading runs of members (128-byte windows where the
-// processor has AVX2, and 64-byte ones).
+// The text of doc read one way (wide: 128-byte windows where the processor
+// has AVX2, else 64-byte ones) is kept, counted and written into caller
+// memory of exactly its size, each giving the kept text; returns it.
+std::string ExpectCountedAndWrittenAsKept(std::string_view doc, std::optional<std::string_view> postfix,
+                                          bool wide) {
+  X12Writer keeping(doc);
+  keeping.UseWideMembers(wide);
+  const std::string kept = keeping.WriteToEnd(postfix);
+
+  ByteBuffer counted;
+  counted.CountOnly();
+  X12Writer counting(doc);
+  counting.UseWideMembers(wide);
+  EXPECT_EQ(counting.WriteToEnd(postfix, counted), kept.size());
+  EXPECT_EQ(counted.Total(), kept.size());
+
+  std::string memory(kept.size() + 8, '#');
+  ByteBuffer caller;
+  caller.WriteInto(memory.data(), kept.size());
+  X12Writer writing(doc);
+  writing.UseWideMembers(wide);
+  EXPECT_EQ(writing.WriteToEnd(postfix, caller), kept.size());
+  EXPECT_TRUE(caller.Settle());
+  EXPECT_EQ(memory, kept + std::string(8, '#'));
+  return kept;
+}
+
+// Both ways of reading runs of members.
 TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
   for (const std::string& body : kBodies) {
     for (const std::optional<std::string_view> postfix : {std::optional<std::string_view>(), std::optional<std::string_view>("\r\n")}) {
@@ -85,26 +111,8 @@ TEST(X12WriterModes, CountedAndWrittenInPlaceGiveTheKeptText) {
         SCOPED_TRACE(body.substr(0, 60));
         SCOPED_TRACE(wide ? "wide" : "64-byte windows");
         const std::string doc = WriterDoc(body);
-        X12Writer keeping(doc);
-        keeping.UseWideMembers(wide);
-        const std::string kept = keeping.WriteToEnd(postfix);
+        const std::string kept = ExpectCountedAndWrittenAsKept(doc, postfix, wide);
         ASSERT_FALSE(kept.empty());
-
-        ByteBuffer counted;
-        counted.CountOnly();
-        X12Writer counting(doc);
-        counting.UseWideMembers(wide);
-        EXPECT_EQ(counting.WriteToEnd(postfix, counted), kept.size());
-        EXPECT_EQ(counted.Total(), kept.size());
-
-        std::string memory(kept.size() + 8, '#');
-        ByteBuffer caller;
-        caller.WriteInto(memory.data(), kept.size());
-        X12Writer writing(doc);
-        writing.UseWideMembers(wide);
-        EXPECT_EQ(writing.WriteToEnd(postfix, caller), kept.size());
-        ASSERT_TRUE(caller.Settle());
-        EXPECT_EQ(memory, kept + std::string(8, '#'));
         EXPECT_EQ(kept, X12Writer(doc).WriteToEnd(postfix));
       }
     }
@@ -130,22 +138,7 @@ TEST(X12WriterModes, RunsAtTheEndOfTheInputReadNoFurther) {
       const std::string_view exact(input.get(), doc.size());
       for (const bool wide : {true, false}) {
         SCOPED_TRACE(wide ? "wide" : "64-byte windows");
-        X12Writer keeping(exact);
-        keeping.UseWideMembers(wide);
-        EXPECT_EQ(keeping.WriteToEnd(std::nullopt), kept);
-        ByteBuffer counted;
-        counted.CountOnly();
-        X12Writer counting(exact);
-        counting.UseWideMembers(wide);
-        EXPECT_EQ(counting.WriteToEnd(std::nullopt, counted), kept.size());
-        std::string memory(kept.size(), '#');
-        ByteBuffer caller;
-        caller.WriteInto(memory.data(), kept.size());
-        X12Writer writing(exact);
-        writing.UseWideMembers(wide);
-        EXPECT_EQ(writing.WriteToEnd(std::nullopt, caller), kept.size());
-        ASSERT_TRUE(caller.Settle());
-        EXPECT_EQ(memory, kept);
+        EXPECT_EQ(ExpectCountedAndWrittenAsKept(exact, std::nullopt, wide), kept);
       }
     }
   }
